@@ -110,12 +110,22 @@ bool any_is(int colour, int x, int y, std::initializer_list<std::pair<int, int>>
   return false;
 }
 
+// The mark goes as it came: the pixels it covered are put back, so the curve, the grid and a
+// label under it are whole again. Until a mark is drawn there is nothing to put back.
 void erase_mark() {
-  if (static_cast<int>(getpixel(graph.mark_x, graph.mark_y)) == label_colour) return;
-  moveto(graph.mark_x, graph.mark_y);
-  setcolor(0);
-  lineto(graph.mark_x, graph.mark_y - 4);
-  putpixel(graph.mark_x, graph.mark_y, curve_colour_0);
+  if (!graph.mark_shown) return;
+  for (int k = 0; k < graph_mark_pixels; ++k)
+    putpixel(graph.mark_x, graph.mark_y - k, graph.mark_under[k]);
+  graph.mark_shown = 0;
+}
+
+void draw_mark(int x, int y) {
+  for (int k = 0; k < graph_mark_pixels; ++k)
+    graph.mark_under[k] = static_cast<uint8_t>(getpixel(x, y - k));
+  moveto(x, y);
+  setcolor(mark_colour);
+  lineto(x, y - (graph_mark_pixels - 1));
+  graph.mark_shown = 1;
 }
 
 // The tone follows the pointer along the curve; the mark shows where, unless it would cover a
@@ -125,11 +135,7 @@ void follow_cursor(int x, int y) {
   graph.mark_y = static_cast<int16_t>(y);
   const bool stem = static_cast<int>(getpixel(x, y)) == label_colour &&
                     !any_is(label_colour, x, y, {{0, 1}, {0, -1}});
-  if (!stem) {
-    moveto(x, y);
-    setcolor(mark_colour);
-    lineto(x, y - 4);
-  }
+  if (!stem) draw_mark(x, y);
   gen.cur_fnum = static_cast<int16_t>(fnum_at(x));
   fm_set_fnum(tone_channel, gen.cur_fnum);
   xv_set_title(panel.freq_window, tone_freq_title);
@@ -158,6 +164,7 @@ constexpr int16_t left_pressed = 1001;
 // With log stepping the canvas keeps what it shows: the scale assumes one F-number per point.
 void draw_graph(View*) {
   if (sweep.sweep_log) return;
+  graph.mark_shown = 0;   // the canvas is repainted: no mark is on it
   const float px = px_per_point();
   float label_step = label_spacing / px;
   if (falling()) label_step = -label_step;

@@ -2,11 +2,13 @@
 // and frequency labels; the pointer cursor that replays and labels a frequency; the title.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct View;
 
 constexpr int graph_title_size = 12;   // 11 characters and the terminator
+constexpr int graph_mark_pixels = 5;   // the cursor's mark: (x, y) up to (x, y - 4)
 
 struct GraphState {
   char graph_title[graph_title_size] = "Graph";   // the Graph window's title text
@@ -14,6 +16,8 @@ struct GraphState {
   int16_t cursor_mode = 1;    // pointer cursor mode (button "C")
   int16_t mark_x = 0;         // where the last cursor mark was drawn
   int16_t mark_y = 0;
+  int16_t mark_shown = 0;     // 1 while that mark is on the graph; draw_graph forgets it
+  std::array<uint8_t, graph_mark_pixels> mark_under{};   // what the mark covers, (x, y) up
 };
 
 extern GraphState graph;

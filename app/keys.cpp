@@ -31,18 +31,6 @@ void close_front() {
   if (xv_top_window != panel.main_window) xv_close(xv_top_window);
 }
 
-// The choice is set as a press on it would, so the multiplier lock refuses a key as it
-// refuses a click; the readout may have come to the front, so the main window is raised again
-// before the choice shows the item in force.
-void choose_multiplier(int16_t item) {
-  panel.multiplier_choice->value = item;
-  xv_set_title(panel.main_window, gen.title);
-  on_multiplier_choice(panel.multiplier_choice);
-  ptr_hide();
-  xv_open(panel.main_window);
-  xv_draw(panel.multiplier_choice, 1);
-}
-
 // Left and Right step the FS choice by one item and stop at its ends, "1" and "100".
 void step_fs(int by) {
   int v = panel.fs_choice->value + by;

@@ -77,7 +77,11 @@ int16_t measure_sample_count(int16_t freq_hz) {
   return 50;
 }
 
-int16_t measure_level(int16_t fnum) {
+namespace {
+
+// The measurement of one point; jump_check off gives the level as converted (and corrected),
+// which the correction sweep needs: its table must follow a steep feature, not its smoothing.
+int16_t measure_point(int16_t fnum, bool jump_check) {
   const int16_t freq_hz = gen_whole_hz(fnum, gen.mult_factor);
   int16_t level = peak_of_samples(measure_sample_count(freq_hz));
   if (corr.corr_on) {
@@ -88,7 +92,7 @@ int16_t measure_level(int16_t fnum) {
   }
   meas.level_ring[meas.ring_pos] = level;
   const int16_t avg = ring_average();
-  if (sweep.point_count > jump_check_after &&
+  if (jump_check && sweep.point_count > jump_check_after &&
       (level > avg + jump_up_limit || level < avg - jump_down_limit))
     level = avg;
   if (meas.plot_x <= measure_plot_right) {
@@ -98,6 +102,11 @@ int16_t measure_level(int16_t fnum) {
   }
   return level;
 }
+
+}  // namespace
+
+int16_t measure_level(int16_t fnum) { return measure_point(fnum, true); }
+int16_t measure_level_unchecked(int16_t fnum) { return measure_point(fnum, false); }
 
 namespace {
 

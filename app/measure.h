@@ -33,6 +33,9 @@ extern MeasureState meas;
 constexpr uint64_t retrace_wait_us = 20000;
 
 int16_t measure_level(int16_t fnum);
+// The same measurement without the jump check: the level as converted (corrected when the
+// correction is on), drawn and put into the ring all the same.
+int16_t measure_level_unchecked(int16_t fnum);
 void wait_retrace();
 
 int16_t measure_sample_count(int16_t freq_hz);   // 500 below 100 Hz, 300 below 500 Hz, else 50

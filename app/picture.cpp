@@ -21,6 +21,26 @@ constexpr const char* pcx_extension = ".pcx";
 constexpr uint8_t run_mark = 0xC0;        // top two bits set: a count byte
 constexpr uint32_t longest_run = 63;      // the count's low six bits
 
+// The standard 16 colours of the EGA and VGA, red, green, blue; colour 6 is AA AA 00 here, not
+// the VGA's brown AA 55 00.
+constexpr uint8_t palette_16[48] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0x00, 0xAA, 0xAA,
+    0xAA, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0xAA, 0xAA, 0x00, 0xAA, 0xAA, 0xAA,
+    0x55, 0x55, 0x55, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0x55, 0x55, 0xFF, 0xFF,
+    0xFF, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0xFF, 0xFF, 0xFF};
+
+// The 256-colour palette that readers of 8-bit, one-plane pictures (ImageMagick, Pillow) look
+// for at the end of the file: the mark 0x0C and 256 red, green, blue triples, here the 16
+// colours and zeros. Readers that take the header's palette never get this far.
+constexpr uint8_t palette_256_mark = 0x0C;
+constexpr size_t palette_256_bytes = 768;
+
+int write_palette_256(DosFile* file) {
+  uint8_t tail[1 + palette_256_bytes] = {palette_256_mark};
+  std::memcpy(&tail[1], palette_16, sizeof palette_16);
+  return dos_fwrite(tail, 1, sizeof tail, file) == sizeof tail ? 0 : -1;
+}
+
 void put16(uint8_t* at, int v) {
   at[0] = static_cast<uint8_t>(v & 0xFF);
   at[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
@@ -36,20 +56,14 @@ int write_picture(DosFile* file) {
       result = rle_put(static_cast<int16_t>(getpixel(x, y)), file);
     if (result == 0) result = rle_put(-1, file);   // no run spans two rows
   }
+  if (result == 0) result = write_palette_256(file);
   picture.rle_value = -1;   // nothing pending after any export, written or not
   return result;
 }
 
 }  // namespace
 
-// The standard 16 colours of the EGA and VGA, red, green, blue; colour 6 is AA AA 00 here, not
-// the VGA's brown AA 55 00.
 void pcx_header(uint8_t (&header)[pcx_header_bytes]) {
-  static constexpr uint8_t palette[48] = {
-      0x00, 0x00, 0x00, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0x00, 0xAA, 0xAA,
-      0xAA, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0xAA, 0xAA, 0x00, 0xAA, 0xAA, 0xAA,
-      0x55, 0x55, 0x55, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0x55, 0x55, 0xFF, 0xFF,
-      0xFF, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0xFF, 0xFF, 0xFF};
   std::memset(header, 0, pcx_header_bytes);
   header[0] = 10;   // ZSoft
   header[1] = 5;    // version 5
@@ -61,7 +75,7 @@ void pcx_header(uint8_t (&header)[pcx_header_bytes]) {
   put16(&header[10], pcx_rows - 1);     // Ymax
   put16(&header[12], 610);              // horizontal resolution
   put16(&header[14], 310);              // vertical resolution
-  std::memcpy(&header[16], palette, sizeof palette);
+  std::memcpy(&header[16], palette_16, sizeof palette_16);
   header[65] = 1;                       // colour planes
   put16(&header[66], pcx_columns);      // bytes per line
   put16(&header[68], 2);                // palette information

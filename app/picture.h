@@ -1,7 +1,9 @@
 // The Graph window's picture as a PCX file: version 5, run-length encoded, 8 bits per pixel,
 // one plane, the 16-colour palette in the header. The pixels are read back from the screen,
 // 610 columns by 311 rows of the Graph window's viewport (the graph's lowest text ends near
-// row 300), each byte the screen's colour index 0-15; no 256-colour palette follows.
+// row 300), each byte the screen's colour index 0-15. The standard 256-colour palette follows
+// the picture data (0x0C, then the 16 colours and zeros to 768 bytes), which readers of 8-bit
+// pictures expect.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "bgi/graphics.h"
@@ -57,6 +58,37 @@ void draw_segments(std::string_view names, int x, int y, int c) {
   }
 }
 
+// The rightmost pixel column the text covers at size c, from the viewport's left edge: the
+// last pass starts c pixels right of the first, at x 11 + c; a digit is 14c wide, the point 2c.
+int text_right(const char* text, int c) {
+  int x = readout_left_x + 1 + c;
+  int right = x;
+  for (const char* p = text; *p != '\0'; ++p) {
+    right = x + (*p == '.' ? 2 : 14) * c;
+    x += (*p == '.' ? readout_cell - readout_point_back : readout_cell) * c;
+  }
+  return right;
+}
+
+int viewport_width() {
+  viewporttype vp{};
+  getviewsettings(&vp);
+  return vp.right - vp.left;
+}
+
+// The value with one decimal, or, when that would not fit the viewport at size c (five-digit
+// frequencies in the frequency window), rounded to whole units: the whole number stays
+// readable. A value that fits neither way is drawn clipped with its decimal.
+int format_number(char (&text)[48], float value, int c) {
+  const int len = std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+  if (text_right(text, c) <= viewport_width()) return len;
+  char whole[48];
+  const int whole_len = std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(value));
+  if (text_right(whole, c) > viewport_width()) return len;
+  std::memcpy(text, whole, sizeof whole);
+  return whole_len;
+}
+
 }  // namespace
 
 void draw_segment_char(char ch, int x, int y, int c, int colour) {
@@ -78,11 +110,11 @@ void draw_number(int16_t row, float value, int16_t colour, int16_t size) {
   // Room for any float in "%.1f" (the longest, -FLT_MAX, takes 42 characters): a value too
   // large for the screen is drawn clipped rather than written past a short buffer.
   char text[48];
-  const int len = std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+  const int c = size;
+  const int len = format_number(text, value, c);
   if (len != readout.readout_last_len && readout.readout_keep != 1) clearviewport();
   readout.readout_last_len = static_cast<int16_t>(len);
 
-  const int c = size;
   int x = readout_left_x;
   int y = row * c;
   for (int pass = 0; pass <= c; ++pass) {
@@ -94,8 +126,7 @@ void draw_number(int16_t row, float value, int16_t colour, int16_t size) {
       if (text[j] == '.') x -= readout_point_back * c;
       x += readout_cell * c;
     }
-    // Back to this pass's start; with exactly one "." in the text this equals taking off
-    // 30c per character and 5c for the terminator's cell.
+    // Back to this pass's start.
     x = pass_x;
   }
 }

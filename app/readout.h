@@ -28,9 +28,11 @@ constexpr int16_t readout_point_back = 25;   // the decimal point's cell is 30c 
 // Draws first in colour1 at base row 10; when colour2 is not 0, also second in colour2 at
 // base row 60, without clearing. Both at the same size.
 void show_readout(float first, float second, int16_t colour1, int16_t colour2, int16_t size);
-// Draws value with one decimal at base row `row` (pixel row row * c) in size c. The viewport
-// is cleared first when the text's length differs from the last one drawn (unless the second
-// number of show_readout is being drawn).
+// Draws value with one decimal at base row `row` (pixel row row * c) in size c; a value whose
+// decimal would not fit the viewport's width (12201.5 at size 2 in the frequency window) is
+// drawn rounded to a whole number instead. The viewport is cleared first when the text's
+// length differs from the last one drawn (unless the second number of show_readout is being
+// drawn).
 void draw_number(int16_t row, float value, int16_t colour, int16_t size);
 // One character's segments at pen position (x, y), size c: lit in colour, dark in colour 0.
 void draw_segment_char(char ch, int x, int y, int c, int colour);

@@ -26,7 +26,6 @@ constexpr int16_t range_size = 2;
 constexpr int16_t show_colour = 9;         // sweep_go_show's running frequency
 constexpr int16_t curve_colour_0 = 9;      // curve c is drawn in colour 9 + c
 constexpr int plot_start_y = 126;          // the live plot's pen starts each pass here
-constexpr int16_t last_point = gen_sweep_points - 1;
 // The correction sweep: F-numbers 1 to 998 at block 7, whatever the multiplier.
 constexpr int16_t ref_first_fnum = 1;
 constexpr int16_t ref_end_fnum = 999;      // the range's stop; never measured
@@ -113,6 +112,13 @@ void end_of_sweep() {
   xv_close(panel.startstop_window);
 }
 
+// The sweeps that play the range and leave cur_fnum alone give the chip the tone's F-number
+// back once it is keyed off, so that the next key-on plays the frequency the readout shows.
+void end_at_the_tone() {
+  end_of_sweep();
+  fm_set_fnum(tone_channel, gen.cur_fnum);
+}
+
 // The live plot starts a pass: the SweepGraf window in front and cleared, the pen at the left.
 void start_plot(int16_t colour) {
   xv_open(panel.sweepgraf_window);
@@ -128,18 +134,21 @@ void set_plot_x() {
 
 void set_plot_scale(int span) { run.plot_x_scale = measure_plot_right / static_cast<float>(span); }
 
-// The next point of a recording; after the last point the count starts again at 1.
-void advance_point() {
-  ++s.point_count;
-  if (s.point_count > last_point) s.point_count = 1;
-}
-
-void record(int16_t curve) {
+// Point p of a pass is its p-th step: F-number start + p (rising LIN) or start - p (falling).
+// A pass of more points than the buffer holds goes on at point 1. points_kept follows the
+// highest count, so that a sweep stopped within a pass still covers every point measured,
+// the rest of the range with the previous pass's levels.
+void record(int16_t curve, int16_t (*measure)(int16_t) = measure_level) {
+  if (s.point_count >= gen_sweep_points) s.point_count = 1;
   set_plot_x();
   s.sweep_buffer[s.point_count * gen_sweep_curves + curve] =
-      static_cast<uint8_t>(measure_level(pos_fnum()));
-  advance_point();
+      static_cast<uint8_t>(measure(pos_fnum()));
+  ++s.point_count;
+  if (s.point_count > run.points_kept) run.points_kept = s.point_count;
 }
+
+// What the graph and a saved file use once the sweep has ended.
+void keep_points() { s.point_count = run.points_kept; }
 
 // The sweep is set at its start and keyed on, with the range shown.
 void start_recording() {
@@ -169,13 +178,15 @@ void multi_pass(int16_t c) {
 void multi_passes(int16_t c) {
   if (!memory_check() || empty_range()) return;
   s.point_count = 0;
+  run.points_kept = 0;
   xv_close(panel.graph_window);
   start_recording();
   start_plot(static_cast<int16_t>(curve_colour_0 + c));
   do multi_pass(c);
   while (!kbhit());
   meas.corr_index = 1;
-  end_of_sweep();
+  keep_points();
+  end_at_the_tone();
 }
 
 // The column the correction sweep records into. After seven multigraph curves curve_index is
@@ -192,18 +203,22 @@ void show_no_correction() {
   xv_full_redraw = 0;
 }
 
-uint8_t ref_level(int16_t point) { return s.sweep_buffer[point * gen_sweep_curves + ref_curve()]; }
+// The level the correction sweep measured at block-7 F-number f (1-998): point f - 1.
+uint8_t ref_level(int f) {
+  return s.sweep_buffer[(f - ref_first_fnum) * gen_sweep_curves + ref_curve()];
+}
 
 // The factors that bring every frequency's level to the level at the reference frequency.
-// The reference point is the block-7 F-number of ref_freq; one beyond the last measured point
-// (997) uses the last point. A level of 0 counts as 1.
+// Entry i belongs to block-7 F-number i (the measurement's search finds entry i for that
+// F-number's frequency), so it divides by the level measured there. The reference is the
+// block-7 F-number of ref_freq, read the same way; below the first F-number it is the first,
+// beyond the last measured one (998) the last. A level of 0 counts as 1.
 void build_correction_table() {
-  const int last_measured = s.point_count - 1;
-  int ref_point = static_cast<int>(corr.ref_freq / ref_fnum_per_entry * gen.fnum_per_hz);
-  if (ref_point > last_measured) ref_point = last_measured;
-  if (ref_point < 0) ref_point = 0;
-  const float ref = ref_level(static_cast<int16_t>(ref_point));
-  for (int16_t i = 1; i < ref_end_fnum; ++i) {
+  int ref_fnum = static_cast<int>(corr.ref_freq / ref_fnum_per_entry * gen.fnum_per_hz);
+  if (ref_fnum > ref_end_fnum - 1) ref_fnum = ref_end_fnum - 1;
+  if (ref_fnum < ref_first_fnum) ref_fnum = ref_first_fnum;
+  const float ref = ref_level(ref_fnum);
+  for (int i = ref_first_fnum; i < ref_end_fnum; ++i) {
     const uint8_t v = ref_level(i);
     corr.corr_table[i] = ref / static_cast<float>(v == 0 ? 1 : v);
   }
@@ -217,7 +232,7 @@ void sweep_go(View*) {
   range_display(true);
   do step(wrap_to_start);
   while (!kbhit());
-  end_of_sweep();
+  end_at_the_tone();
   show_frequency(panel.freq_window);
 }
 
@@ -225,6 +240,9 @@ void sweep_go_show(View*) {
   if (!memory_check() || empty_range()) return;
   start_at_first_note();
   range_display(false);
+  // Opening the window runs its canvas's action, which titles it "frequency": it is opened
+  // first and then retitled.
+  xv_open(panel.freq_window);
   xv_set_title(panel.freq_window, show_title);
   clearviewport();
   do {
@@ -245,12 +263,14 @@ void sweep_graph(View*) {
   sweep_graph_run();
 }
 
-// The first pass stores the levels of start + 1, start + 2, ... from point 0 on; every later
-// pass stores start, start + 1, ... from point 1 on.
+// Every pass stores start, start +- 1, ... from point 0 on: each point is measured as the
+// step that plays it begins. A key stops the sweep after a step; the points the stopped pass
+// did not reach keep the previous pass's levels.
 void sweep_graph_run() {
   if (!memory_check() || empty_range()) return;
   s.curve_index = 0;
   s.point_count = 0;
+  run.points_kept = 0;
   xv_close(panel.graph_window);
   xv_set_title(panel.sweepgraf_window, run.sweep_title);
   start_recording();
@@ -258,15 +278,16 @@ void sweep_graph_run() {
   const auto wrap = [] {
     meas.corr_index = 1;
     run.sweep_pos = s.sweep_start_fnum;
-    s.point_count = 1;
+    s.point_count = 0;
     start_plot(curve_colour_0);
   };
   do {
-    step(wrap);
     record(0);
+    step(wrap);
   } while (!kbhit());
   meas.corr_index = 1;
-  end_of_sweep();
+  keep_points();
+  end_at_the_tone();
 }
 
 void sweep_multi(View*) {
@@ -279,8 +300,11 @@ void sweep_multi(View*) {
   ++s.curve_index;
 }
 
-// One pass over F-numbers 1 to 998 at block 7 into points 0 to 997; no key stops it. The
-// range stays 1 to 999 afterwards, and the correction is off until the user turns it on.
+// One pass over F-numbers 1 to 998 at block 7 into points 0 to 997, levels as converted (the
+// jump check would smooth a steep feature that the table must follow). A key stops it (at the
+// longest step time a pass lasts 2.5 hours): the table then stays as it was and the graph
+// holds the points measured. The range stays 1 to 999 afterwards, and the correction is off
+// until the user turns it on.
 void ref_sweep(View*) {
   if (!memory_check()) return;
   s.sweep_start_fnum = ref_first_fnum;
@@ -290,20 +314,24 @@ void ref_sweep(View*) {
   show_no_correction();
   fm_set_block(tone_channel, ref_block);
   s.point_count = 0;
+  run.points_kept = 0;
   meas.plot_x = 0.0f;
   set_plot_scale(ref_end_fnum - ref_first_fnum);
   fm_set_fnum(tone_channel, pos_fnum());   // the first note sounds from the key-on
   fm_key_on(tone_channel);
   xv_close(panel.freq_window);
   start_plot(curve_colour_0);
+  bool stopped = false;
   do {
     fm_set_fnum(tone_channel, pos_fnum());
     delay(s.step_delay_ms);
-    record(ref_curve());
+    record(ref_curve(), measure_level_unchecked);
     run.sweep_pos += 1.0f;
-  } while (run.sweep_pos != ref_end_fnum);
+    stopped = kbhit() != 0;
+  } while (run.sweep_pos != ref_end_fnum && !stopped);
+  keep_points();
   end_of_sweep();
-  build_correction_table();
+  if (!stopped) build_correction_table();
   fm_set_fnum(tone_channel, gen.cur_fnum);
   fm_set_block(tone_channel, gen.mult_index);
 }

@@ -19,6 +19,7 @@ constexpr uint32_t sweep_min_free = tone_readout_min_free;
 struct SweepRun {
   float sweep_pos = 0.0f;         // F-number of the current step; fractional in log stepping
   float plot_x_scale = 0.0f;      // live plot pixels per F-number: 435 / |start - stop|
+  int16_t points_kept = 0;        // points the running recording has filled, at most 1000
   char sweep_title[sweep_title_size] = "SweepGraf";   // title of the SweepGraf window
 };
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/graph.h"
+#include "app/tone.h"
 #include "runtime/delay.h"
 #include "dos/dosfile.h"
 #include "dos/memory.h"
@@ -29,6 +30,7 @@ constexpr const char* gen_list_title = " gen  files ";
 constexpr const char* illegal_filename_text = " illegal filename!\r\n\r\n";
 constexpr const char* write_failed_text = " could not write!\r\n disk full?\r\n";
 constexpr const char* not_sweep_file_text = " not a sweep file!\r\n\r\n";
+constexpr const char* locked_factor_text = "MULTIPLIER LOCKED:\r\nTHE BLOCK STAYS, THE\r\nFILE'S FACTOR SHOWS\r\n";
 
 // The alert's two beeps: F-number 1500 (the register keeps its low 10 bits, 476) in block 5.
 constexpr int16_t alert_fnum = 1500;
@@ -53,7 +55,8 @@ SweepFileData sweep_file_current() {
 
 namespace {
 
-// A loaded file sets the factor of the frequencies shown; mult_index and the chip's block stay.
+// The data of a file; its factor is the factor of the frequencies shown (take_file_factor
+// then gives the tone the same).
 void take_data(const SweepFileData& data) {
   sweep.curve_index = data.curve_index;
   sweep.point_count = data.point_count;
@@ -176,9 +179,32 @@ const char* sweep_file_read(const char* name) {
   return nullptr;
 }
 
+namespace {
+
+// A loaded file plays at its own frequencies: the MULTIPLIER choice and the chip's block go to
+// its factor, so that the readout and the graph cursor's tones are the file's. While a range
+// is marked the multiplier is locked: the block stays, the file's factor shows, and the
+// message window says so.
+void take_file_factor() {
+  if (gen.mult_unlocked == 0) {
+    xv_open(panel.message_window);
+    xv_print(panel.message_pane, locked_factor_text);
+    delay(tone_refusal_ms);
+    xv_close(panel.message_window);
+    return;
+  }
+  const int16_t item = multiplier_item_of(gen.mult_factor);
+  if (item != 0) choose_multiplier(item);
+}
+
+}  // namespace
+
 int load_sweep_file() {
   const char* wrong = sweep_file_read(files.file_name_buf);
-  if (wrong == nullptr) return 1;
+  if (wrong == nullptr) {
+    take_file_factor();
+    return 1;
+  }
   show_file_alert(wrong == cannot_open ? illegal_filename_text : not_sweep_file_text);
   return 0;
 }

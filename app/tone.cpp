@@ -9,6 +9,7 @@
 #include "bgi/graphics.h"
 #include "dos/memory.h"
 #include "machine/clock.h"
+#include "pointer/pointer.h"
 #include "runtime/delay.h"
 #include "sound/fm.h"
 #include "xview/xview.h"
@@ -42,10 +43,11 @@ void draw_frequency(int16_t colour) {
   show_readout(tone_display_hz(), 0.0f, colour, 0, gen.readout_size);
 }
 
-void set_base_freq(float base_freq, bool clamp_fnum) {
+// The F-number of the new base frequency, at most the FREQ steps' limit.
+void set_base_freq(float base_freq) {
   gen.base_freq = base_freq;
   int16_t fnum = gen_fnum_of_hz(base_freq);
-  if (clamp_fnum && fnum > tone_max_fnum) fnum = tone_max_fnum;
+  if (fnum > tone_max_fnum) fnum = tone_max_fnum;
   gen.cur_fnum = fnum;
   fm_set_fnum(tone_channel, gen.cur_fnum);   // a sounding tone glides, it is not restarted
   xv_set_title(panel.freq_window, tone_freq_title);
@@ -94,16 +96,17 @@ void freq_up(View*) {
   if (xv_top_window != panel.freq_window) show_frequency(panel.freq_window);
   float base = gen.base_freq + gen.freq_step;
   if (base > tone_max_base_freq_hz) base = tone_max_base_freq_hz;
-  set_base_freq(base, true);
+  set_base_freq(base);
 }
 
-// A step below 0 lands on 1.0, so 0.0 is reached exactly only from 1.0 with step 1. There is
-// no F-number clamp here: base_freq never exceeds 765.0 and the chip takes up to 1023.
+// A step below 0 lands on 1.0, so 0.0 is reached exactly only from 1.0 with step 1. The
+// F-number is clamped as FREQ up clamps it: from the top of the range (765 Hz, F-number 1000)
+// a step down gives 764 Hz, whose F-number 1001 would raise the tone.
 void freq_down(View*) {
   if (xv_top_window != panel.freq_window) show_frequency(panel.freq_window);
   float base = gen.base_freq - gen.freq_step;
   if (base < 0.0f) base = 1.0f;
-  set_base_freq(base, false);
+  set_base_freq(base);
 }
 
 void level_down(View*) {
@@ -191,6 +194,24 @@ void on_multiplier_choice(View* choice) {
   gen.mult_factor = *factor;
   gen.prev_mult_index = gen.mult_index;
   show_frequency(panel.freq_window);
+}
+
+// The choice is set as a press on it would, so the multiplier lock refuses a key as it
+// refuses a click; the readout may have come to the front, so the main window is raised again
+// before the choice shows the item in force.
+void choose_multiplier(int16_t item) {
+  panel.multiplier_choice->value = item;
+  xv_set_title(panel.main_window, gen.title);
+  on_multiplier_choice(panel.multiplier_choice);
+  ptr_hide();
+  xv_open(panel.main_window);
+  xv_draw(panel.multiplier_choice, 1);
+}
+
+int16_t multiplier_item_of(float factor) {
+  for (size_t i = 0; i < mult_factors.size(); ++i)
+    if (mult_factors[i] == factor) return static_cast<int16_t>(i + 1);
+  return 0;
 }
 
 // SINE, WAVE1, WAVE2, WAVE3 are the chip's waveforms 0-3 on both operators; the voice is

@@ -39,6 +39,12 @@ void mark_sweep_start(View* view = nullptr);
 void mark_sweep_stop(View* view = nullptr);
 void set_ref_freq();
 
+// MULTIPLIER item 1-7 as a press on the choice sets it (refused while the multiplier is
+// locked), the main window raised and the choice redrawn.
+void choose_multiplier(int16_t item);
+// The MULTIPLIER item whose factor is `factor` (0.5 is item 1, 32 item 7); 0 for none.
+int16_t multiplier_item_of(float factor);
+
 void on_fs_choice(View* choice);
 void on_multiplier_choice(View* choice);
 void on_waveform_choice(View* choice);

@@ -14,9 +14,20 @@ using namespace file_test;
 // right and 22 down, the canvas 12 into it, and the canvas outline one pixel wide.
 constexpr int canvas_left = 18, canvas_top = 23;
 
+// The trailing 256-colour palette: the mark 0x0C and 768 bytes.
+constexpr size_t palette_256_tail = 769;
+
+// The 16 colours of the header, red, green, blue, as the format's reference lists them.
+const Bytes palette_16 = {0x00, 0x00, 0x00, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0x00, 0xAA, 0xAA,
+                          0xAA, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0xAA, 0xAA, 0x00, 0xAA, 0xAA, 0xAA,
+                          0x55, 0x55, 0x55, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0x55, 0x55, 0xFF, 0xFF,
+                          0xFF, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0xFF, 0xFF, 0xFF};
+
 // Decodes a PCX file of 8 bits, one plane: the rows it declares, each bytes-per-line long.
-// Empty when the data runs out early or goes on past the last row.
+// Empty when the data runs out early or goes on past the last row into the trailing palette.
 std::vector<Bytes> decode_pcx(const Bytes& file) {
+  if (file.size() < 128 + palette_256_tail) return {};
+  const size_t data_end = file.size() - palette_256_tail;
   const int columns = le16(file, 8) - le16(file, 4) + 1;
   const int rows = le16(file, 10) - le16(file, 6) + 1;
   const int line = le16(file, 66);
@@ -25,10 +36,10 @@ std::vector<Bytes> decode_pcx(const Bytes& file) {
   for (int y = 0; y < rows; ++y) {
     Bytes row;
     while (static_cast<int>(row.size()) < line) {
-      if (at >= file.size()) return {};
+      if (at >= data_end) return {};
       int n = 1, v = file[at++];
       if ((v & 0xC0) == 0xC0) {
-        if (at >= file.size()) return {};
+        if (at >= data_end) return {};
         n = v & 0x3F;
         v = file[at++];
       }
@@ -38,7 +49,7 @@ std::vector<Bytes> decode_pcx(const Bytes& file) {
     row.resize(columns);
     out.push_back(row);
   }
-  if (at != file.size()) return {};
+  if (at != data_end) return {};
   return out;
 }
 
@@ -84,11 +95,7 @@ TEST_F(Picture, HeaderHoldsTheFormatTheSizeAndThePalette) {
   EXPECT_EQ(le16(b, 10), 310);
   EXPECT_EQ(le16(b, 12), 610);
   EXPECT_EQ(le16(b, 14), 310);
-  const Bytes palette = {0x00, 0x00, 0x00, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0x00, 0xAA, 0xAA,
-                         0xAA, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0xAA, 0xAA, 0x00, 0xAA, 0xAA, 0xAA,
-                         0x55, 0x55, 0x55, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0x55, 0x55, 0xFF, 0xFF,
-                         0xFF, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0xFF, 0xFF, 0xFF};
-  EXPECT_EQ(Bytes(b.begin() + 16, b.begin() + 64), palette);
+  EXPECT_EQ(Bytes(b.begin() + 16, b.begin() + 64), palette_16);
   EXPECT_EQ(b[64], 0);
   EXPECT_EQ(b[65], 1);
   EXPECT_EQ(le16(b, 66), 610);
@@ -124,7 +131,7 @@ TEST_F(Picture, ExportedFileDecodesToTheScreenAndRowsNeverShareARun) {
   ASSERT_GE(file.size(), 128u);
   EXPECT_EQ(le16(file, 10) + 1, 311) << "Ymax";
   const std::vector<Bytes> rows = decode_pcx(file);
-  ASSERT_EQ(rows.size(), 311u) << "311 rows, every run inside its row, nothing after the last";
+  ASSERT_EQ(rows.size(), 311u) << "311 rows, every run inside its row, the palette after the last";
   int differences = 0;
   for (int y = 0; y < 311; ++y)
     for (int x = 0; x < 610; ++x)
@@ -133,6 +140,22 @@ TEST_F(Picture, ExportedFileDecodesToTheScreenAndRowsNeverShareARun) {
   EXPECT_STREQ(graph.graph_title, "graph.pcx");
   EXPECT_FALSE(open(panel.pcx_window));
   EXPECT_EQ(directory("."), std::set<std::string>{"graph.pcx"}) << "no temporary file is left";
+}
+
+// After the picture data: 0x0C, the 16 colours of the header, zeros to 256 colours; the header
+// keeps its own palette and fields.
+TEST_F(Picture, FileEndsWithTheStandardPaletteOfTheSixteenColours) {
+  xv_open(panel.graph_window);
+  paint_pattern();
+  type_and_export("graph");
+  const Bytes file = read_file("graph.pcx");
+  ASSERT_GT(file.size(), 128 + palette_256_tail);
+  const auto tail = file.end() - palette_256_tail;
+  EXPECT_EQ(tail[0], 0x0C);
+  EXPECT_EQ(Bytes(tail + 1, tail + 49), palette_16);
+  EXPECT_EQ(Bytes(tail + 49, file.end()), Bytes(720, 0));
+  EXPECT_EQ(Bytes(file.begin() + 16, file.begin() + 64), palette_16);
+  EXPECT_EQ(le16(file, 68), 2) << "palette information";
 }
 
 TEST_F(Picture, TwoExportsOfOneScreenAreIdentical) {

@@ -92,7 +92,7 @@ TEST_F(SweepFiles, LoadedFileSavedAgainHasTheSameBytes) {
   EXPECT_EQ(sweep.sweep_stop_fnum, 1000);
   EXPECT_EQ(sweep.sweep_start_fnum, 1);
   EXPECT_EQ(sweep.sweep_buffer[6999], 3 + 6);
-  EXPECT_EQ(gen.mult_index, 2) << "the block is not part of a file";
+  EXPECT_EQ(gen.mult_index, 1) << "the multiplier follows the file's factor 0.5";
   type_and_save("again");
   EXPECT_EQ(read_file("again.gen"), original);
 }

@@ -210,47 +210,93 @@ TEST_F(Sweep, WithoutMemoryNoSweepStarts) {
   mem_free(hog);
 }
 
-// First pass: start + 1, start + 2, ... from point 0; later passes start, start + 1, ... from
-// point 1 on.
-TEST_F(Sweep, RecordedSweepLaysOutItsPoints) {
-  set_range(100, 106);
-  key_after(32);   // 3 ms a point after a retrace wait and the range display: in pass 2
-  sweep_graph();
-  const int count = sweep.point_count;
-  ASSERT_GT(count, 1);
-  ASSERT_LE(count, 4) << "stopped early in the second pass";
-  EXPECT_EQ(stored(0, 0), level_of(101));
-  for (int p = 1; p < count; ++p) EXPECT_EQ(stored(p, 0), level_of(99 + p)) << "pass 2, " << p;
-  for (int p = count; p <= 4; ++p) EXPECT_EQ(stored(p, 0), level_of(101 + p)) << "pass 1, " << p;
-  for (int c = 1; c < 7; ++c) EXPECT_EQ(stored(0, c), 0) << "only curve 0 is written";
-  EXPECT_EQ(sweep.curve_index, 0);
-  EXPECT_EQ(meas.corr_index, 1);
+// Point p holds F-number start + p (rising) or start - p (falling) in every pass. A sweep
+// stopped within its second pass still holds the whole range: the points the pass reached and
+// the first pass's rest. Stopped in its first pass it holds the points measured; the buffer's
+// other points are untouched. The last note set is never measured: the key came after it.
+TEST_F(Sweep, RecordedSweepKeepsEveryPointOfTheRange) {
+  const struct {
+    const char* what;
+    int16_t start, stop;
+    unsigned key_ms;
+    int want_count;   // 0: every point measured
+  } cases[] = {
+      {"rising, stopped in pass 2", 100, 106, 32, 6},
+      {"falling, stopped in pass 2", 106, 100, 34, 6},
+      {"rising, stopped in pass 1", 100, 150, 40, 0},
+      {"falling, stopped in pass 1", 150, 100, 40, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    key_log.clear();
+    sweep.sweep_buffer.fill(0xEE);
+    set_range(c.start, c.stop);
+    key_after(c.key_ms);
+    sweep_graph();
+    kbd_reset();
+    const std::vector<int> notes = played();
+    const int span = std::abs(c.stop - c.start);
+    const int measured = static_cast<int>(notes.size()) - 1;
+    if (c.want_count != 0) ASSERT_GT(measured, span) << "into the second pass";
+    else ASSERT_LT(measured, span) << "within the first pass";
+    const int count = c.want_count != 0 ? c.want_count : measured;
+    EXPECT_EQ(sweep.point_count, count);
+    const int dir = c.stop > c.start ? 1 : -1;
+    for (int p = 0; p < count; ++p) EXPECT_EQ(stored(p, 0), level_of(c.start + dir * p)) << p;
+    for (int p = count; p <= span; ++p) EXPECT_EQ(stored(p, 0), 0xEE) << "untouched, " << p;
+    for (int c2 = 1; c2 < 7; ++c2) EXPECT_EQ(stored(0, c2), 0xEE) << "only curve 0 is written";
+    EXPECT_EQ(sweep.curve_index, 0);
+    EXPECT_EQ(meas.corr_index, 1);
+  }
 }
 
-TEST_F(Sweep, RecordedFallingSweepLaysOutItsPoints) {
-  set_range(106, 100);
-  key_after(34);
-  sweep_graph();
-  const int count = sweep.point_count;
-  ASSERT_GT(count, 1);
-  ASSERT_LE(count, 4);
-  EXPECT_EQ(stored(0, 0), level_of(105));
-  for (int p = 1; p < count; ++p) EXPECT_EQ(stored(p, 0), level_of(107 - p)) << p;
+// The whole scale, F-numbers 1 to 1000, fills the buffer: 1000 points, the graph uses them all.
+TEST_F(Sweep, TheWholeScaleFillsTheBuffer) {
+  smooth = true;
+  set_range(1, 1000);
+  sweep.step_delay_ms = 0;
+  kbd_push({' ', 0x39});
+  sweep_multi();
+  EXPECT_EQ(sweep.point_count, 1000);
+  EXPECT_EQ(stored(0, 0), level_of(1));
+  EXPECT_EQ(stored(999, 0), level_of(1000));
 }
 
-TEST_F(Sweep, AWholePassWrapsThePointCountToOne) {
+TEST_F(Sweep, APassLongerThanTheBufferGoesOnAtPointOne) {
   smooth = true;
   set_range(0, 1023);   // 1024 points a pass
   sweep.step_delay_ms = 0;
   kbd_push({' ', 0x39});
   sweep_multi();
   // Points 0..999 hold F-numbers 0..999; F-numbers 1000..1023 overwrite points 1..24.
-  EXPECT_EQ(sweep.point_count, 25);
+  EXPECT_EQ(sweep.point_count, 1000) << "every point of the buffer holds a level of the pass";
   EXPECT_EQ(stored(0, 0), level_of(0));
   EXPECT_EQ(stored(1, 0), level_of(1000));
   EXPECT_EQ(stored(24, 0), level_of(1023));
   EXPECT_EQ(stored(25, 0), level_of(25));
   EXPECT_EQ(stored(999, 0), level_of(999));
+}
+
+// After the sweeps that play the range and leave cur_fnum alone, the chip holds the tone's
+// F-number again, keyed off: the next key-on plays what the readout shows.
+TEST_F(Sweep, AfterASweepTheChipHoldsTheTonesFNumber) {
+  using Routine = void (*)(View*);
+  const struct { const char* what; Routine routine; } cases[] = {
+      {"SWEEP GO", sweep_go}, {"SweepGra", sweep_graph}, {"SweepMul", sweep_multi}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    key_log.clear();
+    gen.cur_fnum = 580;
+    set_range(577, 580);
+    key_after(40);
+    c.routine(nullptr);
+    kbd_reset();
+    ASSERT_GT(played().size(), 3u);
+    EXPECT_EQ(chip_fnum(), 580);
+    EXPECT_EQ(chip_block(), 2);
+    EXPECT_FALSE(chip_key_on());
+    EXPECT_EQ(gen.cur_fnum, 580);
+  }
 }
 
 TEST_F(Sweep, MultigraphFillsCurvesZeroToSixAndWraps) {
@@ -305,32 +351,60 @@ TEST_F(Sweep, CorrectionSweepMeasuresOnePassAtBlockSeven) {
 }
 
 TEST_F(Sweep, CorrectionTableDividesTheReferenceLevelByEachLevel) {
-  struct Case { float ref_freq; int ref_point; };
-  // ref_point = trunc(ref_freq / 32 * 1.3113636); beyond the last point (997) the last point
-  const Case cases[] = {{500.0f, 20}, {30000.0f, 997}, {24000.0f, 983}, {0.0f, 0}};
+  struct Case { float ref_freq; int ref_fnum; };
+  // The reference F-number at block 7 is trunc(ref_freq / 32 * 1.3113636): 500 Hz is 20; beyond
+  // the last one measured (998) the last, below the first (1) the first.
+  const Case cases[] = {{500.0f, 20}, {30000.0f, 998}, {24000.0f, 983}, {0.0f, 1}};
   smooth = true;
   for (const Case& c : cases) {
     corr.ref_freq = c.ref_freq;
     corr.corr_table.fill(1.0f);
     ref_sweep();
-    const float ref = static_cast<float>(level_of(c.ref_point + 1));
-    // Entry i divides by point i; point 998 was not measured, and its 0 counts as 1.
-    for (int i : {1, 2, 500, 997})
-      EXPECT_FLOAT_EQ(corr.corr_table[i], ref / static_cast<float>(level_of(i + 1)))
+    const float ref = static_cast<float>(level_of(c.ref_fnum));
+    // Entry i divides by the level measured at F-number i, entry 998 included.
+    for (int i : {1, 2, 500, 997, 998})
+      EXPECT_FLOAT_EQ(corr.corr_table[i], ref / static_cast<float>(level_of(i)))
           << c.ref_freq << " Hz, entry " << i;
-    EXPECT_FLOAT_EQ(corr.corr_table[998], ref);
     EXPECT_EQ(corr.corr_table[0], 1.0f) << "entry 0 keeps its value";
     EXPECT_EQ(corr.corr_table[999], 1.0f) << "entry 999 keeps its value";
   }
 }
 
-TEST_F(Sweep, CorrectionTableTakesALevelOfZeroAsOne) {
+// The table follows a steep feature as measured: a level of 0 at F-number 300, where the jump
+// check would have put the average, is stored and gives the factor ref / 1; so does one early
+// in the pass.
+TEST_F(Sweep, CorrectionTableTakesTheLevelsBeforeTheJumpCheckAndZeroAsOne) {
+  for (int f : {5, 300}) {
+    SCOPED_TRACE(f);
+    smooth = true;
+    zero_at = f;
+    corr.ref_freq = 500.0f;
+    ref_sweep();
+    EXPECT_EQ(stored(f - 1, 0), 0) << "the curve holds the level as converted";
+    EXPECT_FLOAT_EQ(corr.corr_table[f], static_cast<float>(level_of(20)));
+    EXPECT_FLOAT_EQ(corr.corr_table[f + 1], static_cast<float>(level_of(20)) / level_of(f + 1));
+  }
+}
+
+// A key stops the correction sweep at the next step: the table stays as it was, the graph holds
+// the points measured, the chip is back at the tone, the key waits for the event loop.
+TEST_F(Sweep, AKeyStopsTheCorrectionSweepAndKeepsTheTable) {
   smooth = true;
-  zero_at = 5;   // point 4, early in the pass, before the jump check applies
-  corr.ref_freq = 500.0f;
+  gen.cur_fnum = 600;
+  corr.corr_table.fill(0.5f);
+  key_after(100);   // 1 ms a step: about a tenth of the pass
   ref_sweep();
-  ASSERT_EQ(stored(4, 0), 0);
-  EXPECT_FLOAT_EQ(corr.corr_table[4], static_cast<float>(level_of(21)));
+  const std::vector<int> notes = played();
+  ASSERT_GT(notes.size(), 10u);
+  ASSERT_LT(notes.size(), 200u);
+  EXPECT_EQ(sweep.point_count, static_cast<int>(notes.size()));
+  EXPECT_EQ(stored(sweep.point_count - 1, 0), level_of(notes.back()));
+  for (int i = 0; i < gen_corr_entries; ++i) ASSERT_EQ(corr.corr_table[i], 0.5f) << i;
+  EXPECT_EQ(kbd_buffered(), 1);
+  EXPECT_EQ(chip_fnum(), 600);
+  EXPECT_EQ(chip_block(), 2);
+  EXPECT_FALSE(chip_key_on());
+  EXPECT_EQ(sweep.sweep_start_set + sweep.sweep_stop_set, 0);
 }
 
 TEST_F(Sweep, CorrectionSweepRecordsIntoTheNextColumn) {

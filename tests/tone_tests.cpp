@@ -42,7 +42,10 @@ TEST_F(Tone, FreqStepsTruncateAndClamp) {
       {"below 0 lands on 1", 0.0f, 1.0f, 2, "d", 1.0f, 1, "0.8"},
       {"1 down reaches 0 exactly", 1.0f, 1.0f, 2, "d", 0.0f, 0, "0.0"},
       {"a step past 0 from above", 50.0f, 100.0f, 2, "d", 1.0f, 1, "0.8"},
-      {"down has no F-number clamp", 765.0f, 1.0f, 2, "d", 764.0f, 1001, "763.3"},
+      // 764 Hz is F-number 1001, above the limit FREQ up keeps: the tone may not rise
+      {"down at the top keeps the F-number limit", 765.0f, 1.0f, 2, "d", 764.0f, 1000, "762.6"},
+      {"down at the top, multiplier 5 (factor 16)", 765.0f, 1.0f, 6, "d", 764.0f, 1000, "12201.0"},
+      {"down from just under the top moves", 763.0f, 1.0f, 2, "d", 762.0f, 999, "761.8"},
       {"multiplier 0.5", 440.0f, 10.0f, 1, "u", 450.0f, 590, "225.0"},
   };
   for (const FreqCase& k : cases) {

@@ -1,8 +1,8 @@
 #!/bin/bash
 # A recorded sweep (SweepGra) through a first-order low-pass at 1 kHz: the Graph window's curve
-# follows the filter's response. The points of the graph come from the register log: the sweep
-# was stopped in its second pass, whose point p holds F-number 99 + p, so the graph holds
-# last + 2 - 100 points, spread over 540 pixels.
+# follows the filter's response. The sweep, over F-numbers 100 to 900, was stopped in its second
+# pass (the register log shows where); the graph still holds the whole range, 800 points over
+# 540 pixels, point p F-number 100 + p: those the second pass reached and the first pass's rest.
 source "$(dirname "$0")/scripts/common.bash"
 source "$(dirname "$0")/scripts/sweeps.bash"
 run_program sweep_graph.txt SONOPROBE_DUT=lowpass:1000:1
@@ -11,9 +11,10 @@ run_program sweep_graph.txt SONOPROBE_DUT=lowpass:1000:1
 recorded || { finish; exit; }
 mapfile -t sweeps < <(notes_played)
 [ "${#sweeps[@]}" -eq 1 ] || fail "expected one sweep, got ${#sweeps[@]}"
-last=$(echo "${sweeps[0]}" | awk '{ print $NF }')
-count=$((last + 2 - 100))
-[ "$count" -gt 200 ] && [ "$count" -lt 800 ] || fail "stopped at F-number $last"
+read -r played last < <(echo "${sweeps[0]#*:}" | awk '{ print NF, $NF }')
+[ "$played" -gt 900 ] && [ "$played" -lt 1500 ] && [ "$last" -gt 200 ] && [ "$last" -lt 800 ] ||
+  fail "stopped after $played notes at F-number $last, expected in the second pass"
+count=800
 
 # Level of F-number f at block 4: the chip plays f * 49716 * 2^6 / 2^20 Hz; the bench reads
 # 128 + 102 |H|, |H| = 1 / sqrt(1 + r^2), r = tan(pi f / fs) / tan(pi 1000 / fs). A level v
@@ -21,7 +22,7 @@ count=$((last + 2 - 100))
 checks=$(awk -v count="$count" 'BEGIN {
   pi = 3.14159265358979; fs = 49716
   for (p = 20; p < count; p += 60) {
-    f = (99 + p) * fs * 64 / 1048576
+    f = (100 + p) * fs * 64 / 1048576
     r = (sin(pi * f / fs) / cos(pi * f / fs)) / (sin(pi * 1000 / fs) / cos(pi * 1000 / fs))
     level = 128 + 102 / sqrt(1 + r * r)
     x = int(540.0 / count * p + 30.0) + 18
