@@ -1,6 +1,7 @@
 // The Graph window on a started panel: the curves, grid, axes and the cases without a scale;
 // the pointer cursor that moves the tone only on the curve; labels; the title.
 #include <cstring>
+#include <vector>
 
 #include "app/graph.h"
 #include "panel_fixture.h"
@@ -158,6 +159,59 @@ TEST_F(Graph, CursorFollowsAFallingScaleAndShowsTheFrequency) {
   event(256, 300, 100);
   EXPECT_EQ(at(130, 222), 0);
   EXPECT_EQ(at(130, 225), 9);
+}
+
+// The canvas interior's pixels, row by row.
+std::vector<int> canvas_pixels() {
+  std::vector<int> out;
+  for (int y = origin_y; y <= 329; ++y)
+    for (int x = origin_x; x <= 633; ++x) out.push_back(gfx_pixels()[y * gfx_width + x]);
+  return out;
+}
+
+// A mark over the curve where a dashed grid line crosses it, over the plain curve, and over a
+// steep stretch of it (a ramp of 3 levels a point: the curve runs up through the mark's
+// column), then the pointer off the curve: every canvas pixel is as it was.
+TEST_F(Graph, TheMarkPutsBackWhatItCovered) {
+  const struct { const char* what; int x, y; bool ramp; } cases[] = {
+      {"a grid line crossing the curve", 90, 225, false},
+      {"the plain curve", 131, 225, false},
+      {"a steep stretch", 51, 263, true},   // point 10 at level 130 (row 265), point 11 row 259
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fill(100);
+    if (c.ramp)
+      for (int p = 0; p < 270; ++p) sweep.sweep_buffer[p * 7] = static_cast<uint8_t>(100 + 3 * p % 120);
+    graph_reset();
+    xv_open(panel.graph_window);
+    draw_graph();
+    const std::vector<int> before = canvas_pixels();
+    event(256, c.x, c.y);
+    ASSERT_EQ(at(c.x, c.y - 2), 13) << "the mark is drawn";
+    event(256, 300, 100);
+    EXPECT_EQ(canvas_pixels(), before);
+  }
+}
+
+// Until a mark is drawn there is none to erase: the first event changes no canvas pixel, the
+// corner (0, 0) included, and the tone stays. A repaint forgets the mark: with the grid turned
+// off the erase does not bring back the grid's pixels it covered.
+TEST_F(Graph, NoMarkBeforeTheFirstAndNoneAfterARepaint) {
+  fill(100);
+  xv_open(panel.graph_window);
+  const std::vector<int> before = canvas_pixels();
+  event(256, 300, 100);
+  EXPECT_EQ(canvas_pixels(), before);
+  EXPECT_NE(at(0, 0), 9);
+  EXPECT_EQ(gen.cur_fnum, 577);
+  event(256, 90, 225);   // a mark over the grid line at x 90
+  ASSERT_EQ(at(90, 222), 13);
+  toggle_grid();          // repainted without the grid
+  const std::vector<int> repainted = canvas_pixels();
+  event(256, 300, 100);
+  EXPECT_EQ(canvas_pixels(), repainted);
+  EXPECT_FALSE(has_colour(15, origin_x + 90, origin_y + 221, origin_x + 90, origin_y + 224));
 }
 
 TEST_F(Graph, LeftClickOnTheCurveLabelsItsFrequency) {

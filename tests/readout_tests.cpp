@@ -182,3 +182,37 @@ TEST_F(Readout, HugeValuesAreDrawnClippedWithoutOverrunningTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number whose decimal would not fit the viewport's width is drawn whole, rounded; one that
+// fits either way keeps its decimal. The right edge: the first pass at x 11, the last c pixels
+// further, each cell 30c (the point's 5c), a digit 14c wide: "12201.0" at size 2 ends at 351,
+// "12201" at 281, "9999.9" at 291.
+TEST_F(Readout, FiveIntegerDigitsDropTheDecimalWhenItWouldNotFit) {
+  const struct {
+    const char* what;
+    float value;
+    int16_t size;
+    int viewport_right;
+    int want_len, want_right;
+  } cases[] = {
+      {"12201.0 does not fit 350: whole", 12201.04f, 2, 350, 5, 281},
+      {"12201.0 just fits 351", 12201.04f, 2, 351, 7, 351},
+      {"12201.5 rounds", 12201.5f, 2, 340, 5, 281},   // "12202", its last 2 ends like a 1
+      {"9999.9 fits", 9999.9f, 2, 350, 6, 291},
+      {"neither fits at size 3: drawn clipped", 12201.04f, 3, 350, 7, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fill_screen(paper);
+    readout_reset();
+    setviewport(0, 0, c.viewport_right, 300, 1);
+    draw_number(10, c.value, LIGHTRED, c.size);
+    EXPECT_EQ(readout.readout_last_len, c.want_len);
+    if (c.want_right < 0) EXPECT_LE(box_of(LIGHTRED)[2], c.viewport_right);
+    else EXPECT_EQ(box_of(LIGHTRED)[2], c.want_right);
+  }
+}
+
+}  // namespace

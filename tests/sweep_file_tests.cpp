@@ -257,6 +257,48 @@ TEST_F(SweepFiles, PickedFileIsLoadedAndNamesTheGraph) {
   EXPECT_EQ(xv_top_window, panel.graph_window);
 }
 
+// A loaded file plays at its own frequencies: the MULTIPLIER choice, mult_index and the chip's
+// block follow the file's factor (0 in the file is 0.5, item 1), and the frequency readout
+// shows the tone at that factor.
+TEST_F(SweepFiles, LoadedFileSetsTheMultiplierToItsFactor) {
+  const struct { int factor_field; float factor; int16_t item; } cases[] = {
+      {0, 0.5f, 1}, {1, 1.0f, 2}, {2, 2.0f, 3}, {4, 4.0f, 4}, {8, 8.0f, 5}, {16, 16.0f, 6}, {32, 32.0f, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    gen.mult_index = c.item == 7 ? 2 : 7;   // always another multiplier before the load
+    gen.prev_mult_index = gen.mult_index;
+    gen.mult_factor = c.item == 7 ? 1.0f : 32.0f;
+    panel.multiplier_choice->value = gen.mult_index;
+    fm_set_block(tone_channel, gen.mult_index);
+    write_file("f.gen", gen_image(0x1A00, 1, 11, c.factor_field, 600, 500, 0));
+    std::snprintf(files.file_name_buf, sizeof files.file_name_buf, "f.gen");
+    ASSERT_EQ(load_sweep_file(), 1);
+    EXPECT_EQ(gen.mult_factor, c.factor);
+    EXPECT_EQ(gen.mult_index, c.item);
+    EXPECT_EQ(gen.prev_mult_index, c.item);
+    EXPECT_EQ(panel.multiplier_choice->value, c.item);
+    EXPECT_EQ(chip_block(), c.item);
+    EXPECT_EQ(chip_fnum(), 577) << "the F-number stays";
+  }
+}
+
+// While a range is marked the multiplier is locked: the block stays, the file's factor shows
+// (as before this was mended), and the message window says so.
+TEST_F(SweepFiles, WithTheMultiplierLockedALoadKeepsTheBlockAndSaysSo) {
+  gen.mult_unlocked = 0;
+  sweep.sweep_start_set = 1;
+  write_file("f.gen", gen_image(0x1A00, 1, 11, 16, 600, 500, 0));
+  std::snprintf(files.file_name_buf, sizeof files.file_name_buf, "f.gen");
+  ASSERT_EQ(load_sweep_file(), 1);
+  EXPECT_EQ(gen.mult_factor, 16.0f);
+  EXPECT_EQ(gen.mult_index, 2);
+  EXPECT_EQ(panel.multiplier_choice->value, 2);
+  EXPECT_EQ(chip_block(), 2);
+  EXPECT_EQ(gen.mult_unlocked, 0) << "the marks stay";
+  EXPECT_NE(pane_text(panel.message_pane).find("MULTIPLIER LOCKED"), std::string::npos);
+  EXPECT_FALSE(open(panel.message_window)) << "the note is shown for a while, then closed";
+}
+
 // A DOS name has up to 12 characters, the title holds 11.
 TEST_F(SweepFiles, ALongFileNameIsCutToFitTheTitle) {
   write_file("abcdefgh.gen", gen_image(0x1A00, 1, 11, 1, 600, 500, 0));

@@ -3,9 +3,12 @@
 // check and the empty range. The line input is a stand-in whose level follows the F-number the
 // chip holds, so that every stored byte says which F-number it was measured at; the curves
 // of a real chain come from the virtual bench.
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/burst.h"
@@ -29,14 +32,17 @@ struct KeyWrite {
 };
 
 std::vector<KeyWrite> key_log;
+std::string freq_title_keyed_on;   // the frequency window's title at the last key-on write
 int dsp_offset = 0;   // added to every level the stand-in reports
 
 int chip_fnum_now() { return fm_regs.reg[0xA0] | (fm_regs.reg[0xB0] & 3) << 8; }
 
 void logging_fm_write(uint16_t port, uint8_t value) {
   fm_regs_write(port, value);
-  if (port == 0x389 && fm_regs.selected == 0xB0)
+  if (port == 0x389 && fm_regs.selected == 0xB0) {
     key_log.push_back({clock_us(), chip_fnum_now(), (value & 0x20) != 0});
+    if ((value & 0x20) != 0 && panel.freq_window != nullptr) freq_title_keyed_on = panel.freq_window->name;
+  }
 }
 
 bool smooth = false;  // levels that rise slowly, for passes long enough for the jump check
@@ -170,6 +176,9 @@ TEST_F(Sweep, ShowSweepKeepsTheLastFrequencyShown) {
   const std::vector<int> got = played();
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(gen.cur_fnum, got.back());
+  EXPECT_EQ(freq_title_keyed_on, "frequentie") << "the title while the sweep runs";
+  EXPECT_TRUE(panel.freq_window->is_open);
+  EXPECT_EQ(chip_fnum(), got.back()) << "the tone stays at the last frequency shown";
   EXPECT_STREQ(panel.freq_window->name, "frequency");
 }
 
@@ -511,6 +520,117 @@ TEST_F(BenchSweep, CorrectedSweepOfTheSameChainReadsFlat) {
   for (int p = 0; p <= 800; p += 50) EXPECT_NEAR(stored(p, 0), ref, 4.0) << "F-number " << 100 + p;
   // Uncorrected, the same points fall with the filter by more than 40 levels.
   EXPECT_LT(lowpass_level(900, 4), ref - 40.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The default bench, a small loudspeaker (a second-order high-pass at 120 Hz, a peak of +4 dB
+// at 3 kHz, a second-order low-pass at 12 kHz), whose bass roll-off the correction must take
+// out: the response evaluated here from the cookbook's coefficients (docs/BENCH.md).
+class DefaultBenchSweep : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    measure_reset();
+    sweep_run_reset();
+    dsp_access_reset();
+    std::string message;
+    ASSERT_TRUE(card_init(CardMode::bench, "", nullptr, &message)) << message;
+    tone_init();
+    sweep.step_delay_ms = 10;   // the high-pass settles after each step
+  }
+  void TearDown() override {
+    card_shutdown();
+    PanelTest::TearDown();
+  }
+  // |b0 + b1 z^-1 + b2 z^-2| / |a0 + a1 z^-1 + a2 z^-2| at z = e^(j w).
+  static double section(double w, double b0, double b1, double b2, double a0, double a1, double a2) {
+    const std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
+    return std::abs(b0 + b1 * z1 + b2 * z2) / std::abs(a0 + a1 * z1 + a2 * z2);
+  }
+  static double gain(double hz) {
+    const double fs = 49716.0, pi = 3.14159265358979, w = 2 * pi * hz / fs;
+    const auto cook = [&](double f0, double q) {
+      const double w0 = 2 * pi * f0 / fs;
+      return std::pair{std::cos(w0), std::sin(w0) / (2 * q)};
+    };
+    const double butterworth_q = 1.0 / (2 * std::cos(pi / 4));
+    auto [ch, ah] = cook(120.0, butterworth_q);
+    const double hp = section(w, (1 + ch) / 2, -(1 + ch), (1 + ch) / 2, 1 + ah, -2 * ch, 1 - ah);
+    auto [cp, ap] = cook(3000.0, 1.0);
+    const double a = std::pow(10.0, 4.0 / 40);
+    const double pk = section(w, 1 + ap * a, -2 * cp, 1 - ap * a, 1 + ap / a, -2 * cp, 1 - ap / a);
+    auto [cl, al] = cook(12000.0, butterworth_q);
+    const double lp = section(w, (1 - cl) / 2, 1 - cl, (1 - cl) / 2, 1 + al, -2 * cl, 1 - al);
+    return hp * pk * lp;
+  }
+  // The level of F-number f at block 7: the chip plays f * 49716 * 2^9 / 2^20 Hz.
+  static double level(int fnum) { return 128.0 + 102.0 * gain(fnum * 49716.0 * 512.0 / 1048576.0); }
+  static int stored(int point, int curve) { return sweep.sweep_buffer[point * gen_sweep_curves + curve]; }
+  static void use_multiplier_7() {
+    gen.mult_index = 7;
+    gen.mult_factor = 32.0f;
+    fm_set_block(tone_channel, 7);
+  }
+  static void sweep_1_to_27() {
+    sweep.sweep_start_fnum = 1;
+    sweep.sweep_stop_fnum = 27;
+    kbd_push({' ', 0x39});
+    sweep_multi();
+    ASSERT_EQ(sweep.point_count, 27);
+  }
+};
+
+// At the correction sweep's own block every F-number is corrected by its own factor: a
+// corrected sweep of the same chain over the roll-off, F-numbers 1-27 (24-659 Hz), reads flat
+// within 3 levels, each within 2.5 of the reference (500 Hz: F-number 20, 486 Hz). Uncorrected,
+// the same points follow the roll-off (checked where the jump check is still off, the first 12
+// points of a pass) and span more than 20 levels.
+TEST_F(DefaultBenchSweep, CorrectedSweepAtTheCorrectionBlockReadsFlat) {
+  use_multiplier_7();
+  ref_sweep();
+  const double ref = level(20);
+  ASSERT_NEAR(stored(19, 0), ref, 2.0) << "the reference point holds F-number 20";
+  sweep_1_to_27();   // into curve 0, the correction sweep's column; the corrected one into 1
+  int low = 255, high = 0;
+  for (int p = 0; p < 27; ++p) {
+    if (p < 12) EXPECT_NEAR(stored(p, 0), level(p + 1), 2.0) << "uncorrected, F-number " << p + 1;
+    low = std::min(low, stored(p, 0)), high = std::max(high, stored(p, 0));
+  }
+  EXPECT_GT(high - low, 20) << "the uncorrected span";
+  corr.corr_on = 1;
+  sweep_1_to_27();
+  low = 255, high = 0;
+  for (int p = 0; p < 27; ++p) {
+    EXPECT_NEAR(stored(p, 1), ref, 2.5) << "corrected, F-number " << p + 1;
+    low = std::min(low, stored(p, 1)), high = std::max(high, stored(p, 1));
+  }
+  EXPECT_LE(high - low, 3) << "the corrected span";
+}
+
+// A notch (2 kHz, Q 2: F-numbers 60-105 at block 7 run 1.5-2.6 kHz through it): the table
+// follows the notch as measured, so the corrected sweep reads flat across it. A table from the
+// jump-checked levels would swing the corrected curve by about 20 levels there.
+TEST_F(DefaultBenchSweep, CorrectedSweepReadsFlatAcrossANotch) {
+  card_shutdown();
+  std::string message;
+  ASSERT_TRUE(card_init(CardMode::bench, "notch:2000:2", nullptr, &message)) << message;
+  tone_init();
+  use_multiplier_7();
+  ref_sweep();
+  const int ref = stored(19, 0);
+  ASSERT_NEAR(ref, 230.0, 2.0) << "the notch is far from 500 Hz";
+  corr.corr_on = 1;
+  sweep.sweep_start_fnum = 60;
+  sweep.sweep_stop_fnum = 105;
+  kbd_push({' ', 0x39});
+  sweep_multi();
+  int low = 255, high = 0;
+  for (int p = 0; p <= 45; ++p) low = std::min(low, stored(p, 0)), high = std::max(high, stored(p, 0));
+  EXPECT_GE(low, ref - 3);
+  EXPECT_LE(high, ref + 3);
 }
 
 }  // namespace
