@@ -210,8 +210,11 @@ TEST_F(Readout, FiveIntegerDigitsDropTheDecimalWhenItWouldNotFit) {
     setviewport(0, 0, c.viewport_right, 300, 1);
     draw_number(10, c.value, LIGHTRED, c.size);
     EXPECT_EQ(readout.readout_last_len, c.want_len);
-    if (c.want_right < 0) EXPECT_LE(box_of(LIGHTRED)[2], c.viewport_right);
-    else EXPECT_EQ(box_of(LIGHTRED)[2], c.want_right);
+    if (c.want_right < 0) {
+      EXPECT_LE(box_of(LIGHTRED)[2], c.viewport_right);
+    } else {
+      EXPECT_EQ(box_of(LIGHTRED)[2], c.want_right);
+    }
   }
 }
 

@@ -246,8 +246,11 @@ TEST_F(Sweep, RecordedSweepKeepsEveryPointOfTheRange) {
     const std::vector<int> notes = played();
     const int span = std::abs(c.stop - c.start);
     const int measured = static_cast<int>(notes.size()) - 1;
-    if (c.want_count != 0) ASSERT_GT(measured, span) << "into the second pass";
-    else ASSERT_LT(measured, span) << "within the first pass";
+    if (c.want_count != 0) {
+      ASSERT_GT(measured, span) << "into the second pass";
+    } else {
+      ASSERT_LT(measured, span) << "within the first pass";
+    }
     const int count = c.want_count != 0 ? c.want_count : measured;
     EXPECT_EQ(sweep.point_count, count);
     const int dir = c.stop > c.start ? 1 : -1;
@@ -463,10 +466,15 @@ class BenchSweep : public PanelTest {
     measure_reset();
     sweep_run_reset();
     dsp_access_reset();
-    std::string message;
-    ASSERT_TRUE(card_init(CardMode::bench, "lowpass:1000:1", nullptr, &message)) << message;
-    tone_init();   // the bench's own chip
+    use_dut(dut());
     sweep.step_delay_ms = 0;
+  }
+  virtual const char* dut() const { return "lowpass:1000:1"; }
+  static void use_dut(const char* text) {
+    card_shutdown();
+    std::string message;
+    ASSERT_TRUE(card_init(CardMode::bench, text, nullptr, &message)) << message;
+    tone_init();   // the bench's own chip
   }
   void TearDown() override {
     card_shutdown();
@@ -529,22 +537,13 @@ namespace {
 // The default bench, a small loudspeaker (a second-order high-pass at 120 Hz, a peak of +4 dB
 // at 3 kHz, a second-order low-pass at 12 kHz), whose bass roll-off the correction must take
 // out: the response evaluated here from the cookbook's coefficients (docs/BENCH.md).
-class DefaultBenchSweep : public PanelTest {
+class DefaultBenchSweep : public BenchSweep {
  protected:
   void SetUp() override {
-    PanelTest::SetUp();
-    measure_reset();
-    sweep_run_reset();
-    dsp_access_reset();
-    std::string message;
-    ASSERT_TRUE(card_init(CardMode::bench, "", nullptr, &message)) << message;
-    tone_init();
+    BenchSweep::SetUp();
     sweep.step_delay_ms = 10;   // the high-pass settles after each step
   }
-  void TearDown() override {
-    card_shutdown();
-    PanelTest::TearDown();
-  }
+  const char* dut() const override { return ""; }
   // |b0 + b1 z^-1 + b2 z^-2| / |a0 + a1 z^-1 + a2 z^-2| at z = e^(j w).
   static double section(double w, double b0, double b1, double b2, double a0, double a1, double a2) {
     const std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
@@ -568,12 +567,7 @@ class DefaultBenchSweep : public PanelTest {
   }
   // The level of F-number f at block 7: the chip plays f * 49716 * 2^9 / 2^20 Hz.
   static double level(int fnum) { return 128.0 + 102.0 * gain(fnum * 49716.0 * 512.0 / 1048576.0); }
-  static int stored(int point, int curve) { return sweep.sweep_buffer[point * gen_sweep_curves + curve]; }
-  static void use_multiplier_7() {
-    gen.mult_index = 7;
-    gen.mult_factor = 32.0f;
-    fm_set_block(tone_channel, 7);
-  }
+  static void use_multiplier_7() { use_multiplier(7); }
   static void sweep_1_to_27() {
     sweep.sweep_start_fnum = 1;
     sweep.sweep_stop_fnum = 27;
@@ -596,7 +590,9 @@ TEST_F(DefaultBenchSweep, CorrectedSweepAtTheCorrectionBlockReadsFlat) {
   sweep_1_to_27();   // into curve 0, the correction sweep's column; the corrected one into 1
   int low = 255, high = 0;
   for (int p = 0; p < 27; ++p) {
-    if (p < 12) EXPECT_NEAR(stored(p, 0), level(p + 1), 2.0) << "uncorrected, F-number " << p + 1;
+    if (p < 12) {
+      EXPECT_NEAR(stored(p, 0), level(p + 1), 2.0) << "uncorrected, F-number " << p + 1;
+    }
     low = std::min(low, stored(p, 0)), high = std::max(high, stored(p, 0));
   }
   EXPECT_GT(high - low, 20) << "the uncorrected span";
@@ -614,10 +610,7 @@ TEST_F(DefaultBenchSweep, CorrectedSweepAtTheCorrectionBlockReadsFlat) {
 // follows the notch as measured, so the corrected sweep reads flat across it. A table from the
 // jump-checked levels would swing the corrected curve by about 20 levels there.
 TEST_F(DefaultBenchSweep, CorrectedSweepReadsFlatAcrossANotch) {
-  card_shutdown();
-  std::string message;
-  ASSERT_TRUE(card_init(CardMode::bench, "notch:2000:2", nullptr, &message)) << message;
-  tone_init();
+  use_dut("notch:2000:2");
   use_multiplier_7();
   ref_sweep();
   const int ref = stored(19, 0);
