@@ -1,6 +1,6 @@
 // The bus's fast path, included by ports.h only. A correction sweep makes some 11 million port
-// accesses, nearly all status reads in a device's wait loop; as calls into ports.cpp the call
-// alone was a fifth of each. So the decoder's table is visible here, for inportb and outportb;
+// accesses, nearly all status reads in a device's wait loop; as a call into ports.cpp each
+// cost about a sixth more. So the decoder's table is visible here, for inportb and outportb;
 // nothing else touches it but ports.cpp.
 #pragma once
 
