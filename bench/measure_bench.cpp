@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "app/generator.h"
@@ -149,7 +150,9 @@ BENCHMARK(BM_RecordedSweep1000Points)->Unit(benchmark::kMillisecond);
 // each) at a step time of 10 ms (or 0), against what its steps must take: 100 step times plus
 // the conversions, timed on their own first. overhead_pct is the rest: the chip's register
 // writes, the program's own work and the sleep's late wake-ups; overhead_beyond_writes_pct
-// leaves out the writes' time, also timed on its own.
+// leaves out the writes' time, also timed on its own. The pass is timed on the host's clock,
+// once the host has caught up with the bus time the clock ran ahead by (pass_wall_ms): the
+// time a user waits.
 void BM_RealClockStepOverhead(benchmark::State& state) {
   start_program(false);
   const int16_t step_ms = static_cast<int16_t>(state.range(0));
@@ -172,12 +175,15 @@ void BM_RealClockStepOverhead(benchmark::State& state) {
     for (int16_t f = 700; f < 800; ++f) fm_set_fnum(tone_channel, f);
     writes_us = std::min(writes_us, static_cast<double>(clock_us() - w0));
     sweep.curve_index = 0;
-    const uint64_t t0 = clock_us();
+    clock_wait_until_us(clock_us());
+    const auto t0 = std::chrono::steady_clock::now();
     sweep_multi();
-    pass_us = std::min(pass_us, static_cast<double>(clock_us() - t0));
+    clock_wait_until_us(clock_us());
+    const auto t1 = std::chrono::steady_clock::now();
+    pass_us = std::min(pass_us, std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
   const double due_us = 100 * 1000.0 * step_ms + conversions_us;
-  state.counters["pass_ms"] = pass_us / 1000.0;
+  state.counters["pass_wall_ms"] = pass_us / 1000.0;
   state.counters["due_ms"] = due_us / 1000.0;
   state.counters["overhead_pct"] = (pass_us - due_us) / due_us * 100.0;
   // The chip's own waits after each register write (two writes a step) are part of a step too.

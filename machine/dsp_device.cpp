@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint16_t dsp_first_port = dsp_data_port;
-constexpr uint16_t dsp_port_count = dsp_read_status_port - dsp_data_port + 1;  // 0x22B, 0x22D: empty bus
 constexpr uint8_t status_set = 0xFF;
 constexpr uint8_t status_clear = 0xFF & ~dsp_status_bit;
 
@@ -30,19 +28,17 @@ void start_conversion() {
   dsp_dev.converting = true;
 }
 
-uint8_t read_port(uint16_t port) {
-  switch (port) {
-    case dsp_write_port: return busy() ? status_set : status_clear;
-    case dsp_read_status_port: return sample_ready() ? status_set : status_clear;
-    case dsp_data_port:
-      if (sample_ready()) dsp_dev.converting = false;
-      return dsp_dev.data;
-    default: return 0xFF;
-  }
+// One handler a port: the status read is most of the bus's traffic (a conversion's wait repeats
+// it some 45 times), and a handler of its own answers it without first telling the ports apart.
+uint8_t read_data(uint16_t) {
+  if (sample_ready()) dsp_dev.converting = false;
+  return dsp_dev.data;
 }
+uint8_t read_write_status(uint16_t) { return busy() ? status_set : status_clear; }
+uint8_t read_buffer_status(uint16_t) { return sample_ready() ? status_set : status_clear; }
 
-void write_port_byte(uint16_t port, uint8_t value) {
-  if (port == dsp_write_port && value == dsp_direct_adc) start_conversion();
+void write_port_byte(uint16_t, uint8_t value) {
+  if (value == dsp_direct_adc) start_conversion();
 }
 
 }  // namespace
@@ -50,11 +46,13 @@ void write_port_byte(uint16_t port, uint8_t value) {
 void dsp_device_attach(LineInputFn input) {
   dsp_device_reset();
   dsp_dev.input = input;
-  port_register(dsp_first_port, dsp_port_count, read_port, write_port_byte);
+  port_register(dsp_data_port, 1, read_data, nullptr);
+  port_register(dsp_write_port, 1, read_write_status, write_port_byte);
+  port_register(dsp_read_status_port, 1, read_buffer_status, nullptr);
 }
 
 void dsp_device_detach() {
-  port_unregister(dsp_first_port, dsp_port_count);
+  for (uint16_t port : {dsp_data_port, dsp_write_port, dsp_read_status_port}) port_unregister(port, 1);
   dsp_device_reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 
 #include "chip/opl2.h"
@@ -10,12 +11,13 @@
 namespace {
 
 // The chip and the samples it made, shared by the program's thread (register writes) and the
-// host's audio thread (reads): one lock guards all of it.
+// host's audio thread (reads): one lock guards all of it. The count rendered is written under
+// the lock and may be read without it: the bench asks it before every conversion.
 struct LineState {
   std::mutex lock;
   Opl2Chip chip;
   std::array<int16_t, line_keep_samples> ring{};  // sample s lives at s % line_keep_samples
-  uint64_t rendered = 0;                          // samples [0, rendered) exist
+  std::atomic<uint64_t> rendered{0};              // samples [0, rendered) exist
   LineTap tap = nullptr;
   LineTap recorder = nullptr;
 
@@ -34,15 +36,16 @@ constexpr size_t render_piece_samples = 4096;   // small enough to keep the list
 // does not keep is skipped at once.
 void render_locked(LineState& s, uint64_t sample) {
   static const std::array<int16_t, render_piece_samples> silence{};
-  while (s.rendered < sample) {
+  uint64_t rendered = s.rendered.load(std::memory_order_relaxed);
+  while (rendered < sample) {
     const bool silent = opl2_silent(s.chip);
-    const uint64_t gap = sample - s.rendered;
+    const uint64_t gap = sample - rendered;
     if (silent && s.tap == nullptr && s.recorder == nullptr && gap > line_keep_samples) {
       opl2_skip_silence(s.chip, gap - line_keep_samples);
-      s.rendered += gap - line_keep_samples;
+      rendered += gap - line_keep_samples;
       continue;
     }
-    const size_t at = size_t(s.rendered % line_keep_samples);
+    const size_t at = size_t(rendered % line_keep_samples);
     const size_t n = size_t(std::min<uint64_t>({gap, line_keep_samples - at, render_piece_samples}));
     int16_t* piece = &s.ring[at];
     const int16_t* heard = piece;
@@ -55,7 +58,17 @@ void render_locked(LineState& s, uint64_t sample) {
     }
     if (s.tap) s.tap(heard, n);
     if (s.recorder) s.recorder(heard, n);
-    s.rendered += n;
+    rendered += n;
+  }
+  s.rendered.store(rendered, std::memory_order_release);
+}
+
+void read_locked(const LineState& s, uint64_t from, int16_t* out, size_t n) {
+  const uint64_t rendered = s.rendered.load(std::memory_order_relaxed);
+  const uint64_t oldest = rendered > line_keep_samples ? rendered - line_keep_samples : 0;
+  for (size_t i = 0; i < n; i++) {
+    const uint64_t at = from + i;
+    out[i] = at >= oldest && at < rendered ? s.ring[at % line_keep_samples] : 0;
   }
 }
 
@@ -73,22 +86,21 @@ void line_render_to(uint64_t sample) {
   render_locked(s, sample);
 }
 
-void line_render_to_now() { line_render_to(line_sample_at_us(clock_us())); }
+void line_render_to_now() { line_render_to(line_sample_at_us(clock_shared_us())); }
 
-uint64_t line_rendered() {
-  LineState& s = line();
-  std::lock_guard guard(s.lock);
-  return s.rendered;
-}
+uint64_t line_rendered() { return line().rendered.load(std::memory_order_acquire); }
 
 void line_read(uint64_t from, int16_t* out, size_t n) {
   LineState& s = line();
   std::lock_guard guard(s.lock);
-  const uint64_t oldest = s.rendered > line_keep_samples ? s.rendered - line_keep_samples : 0;
-  for (size_t i = 0; i < n; i++) {
-    const uint64_t at = from + i;
-    out[i] = at >= oldest && at < s.rendered ? s.ring[at % line_keep_samples] : 0;
-  }
+  read_locked(s, from, out, n);
+}
+
+void line_render_read(uint64_t end, uint64_t from, int16_t* out, size_t n) {
+  LineState& s = line();
+  std::lock_guard guard(s.lock);
+  render_locked(s, end);
+  read_locked(s, from, out, n);
 }
 
 void line_reset() {
@@ -96,7 +108,7 @@ void line_reset() {
   std::lock_guard guard(s.lock);
   opl2_reset(s.chip);
   s.ring.fill(0);
-  s.rendered = 0;
+  s.rendered.store(0, std::memory_order_release);
 }
 
 uint64_t line_write_register(uint64_t sample, uint8_t reg, uint8_t value) {
@@ -104,7 +116,7 @@ uint64_t line_write_register(uint64_t sample, uint8_t reg, uint8_t value) {
   std::lock_guard guard(s.lock);
   render_locked(s, sample);
   opl2_write(s.chip, reg, value);
-  return s.rendered;
+  return s.rendered.load(std::memory_order_relaxed);
 }
 
 void line_set_tap(LineTap tap) {

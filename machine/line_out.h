@@ -12,10 +12,13 @@ constexpr size_t line_keep_samples = 1u << 17;   // about 2.6 s of history kept 
 
 uint64_t line_sample_at_us(uint64_t us);        // the output sample due at a clock time
 void line_render_to(uint64_t sample);           // renders every sample before this index
-void line_render_to_now();                      // line_render_to(line_sample_at_us(clock_us()))
+void line_render_to_now();                      // line_render_to(line_sample_at_us(clock_shared_us()))
 uint64_t line_rendered();                       // samples rendered so far
 // Copies rendered samples [from, from + n) into out (0 for samples no longer or not yet kept).
 void line_read(uint64_t from, int16_t* out, size_t n);
+// line_render_to(end), then line_read(from, out, n), in one go: the bench's way, a few samples
+// up to each conversion.
+void line_render_read(uint64_t end, uint64_t from, int16_t* out, size_t n);
 void line_reset();                              // a silent chip at power-on, nothing rendered
 
 // A register write to the chip behind the line: renders every sample before `sample`, then

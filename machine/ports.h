@@ -1,6 +1,7 @@
 // The I/O port bus: byte reads and writes dispatched to the device stand-ins registered by
 // address. Unclaimed ports read 0xFF and ignore writes, as an empty ISA bus does.
-// Every access costs port_access_us of clock time before it reaches the device.
+// Every access costs port_access_us of clock time before it reaches the device, as the ISA bus
+// took about a microsecond (machine/clock.cpp says what that is on the real clock).
 #pragma once
 
 #include <cstdint>
@@ -15,5 +16,7 @@ void port_register(uint16_t first, uint16_t count, PortReadFn read, PortWriteFn 
 void port_unregister(uint16_t first, uint16_t count);
 void port_reset();                       // no port claimed (tests)
 
-uint8_t inportb(uint16_t port);
-void outportb(uint16_t port, uint8_t value);
+inline uint8_t inportb(uint16_t port);
+inline void outportb(uint16_t port, uint8_t value);
+
+#include "machine/ports_inline.h"   // the inline ones: a sweep makes millions of accesses

@@ -40,17 +40,18 @@ int16_t to_line(double x) {
 }
 
 // Runs the device over the line's samples up to and including `last`, each sample once. A gap
-// longer than the line keeps (the bench unused for seconds) restarts from the oldest kept
-// sample; the filters settle again within a few milliseconds.
+// longer than the line keeps (the bench unused for seconds) restarts from the oldest sample
+// kept once the line is rendered that far; the filters settle again within a few milliseconds.
+// The first block is rendered and read in one go: a conversion usually needs two or three
+// samples, and it takes the line's lock once.
 void process_through(uint64_t last) {
-  line_render_to(last + 1);
-  const uint64_t rendered = line_rendered();
-  const uint64_t kept_from = rendered > line_keep_samples ? rendered - line_keep_samples : 0;
-  bench.next_sample = std::max(bench.next_sample, kept_from);
+  const uint64_t end = last + 1;
+  bench.next_sample = std::max(bench.next_sample, end - std::min<uint64_t>(end, line_keep_samples));
   int16_t block[bench_block];
-  while (bench.next_sample <= last) {
-    const size_t n = std::min<uint64_t>(bench_block, last + 1 - bench.next_sample);
-    line_read(bench.next_sample, block, n);
+  for (bool first = true; bench.next_sample <= last; first = false) {
+    const size_t n = std::min<uint64_t>(bench_block, end - bench.next_sample);
+    if (first) line_render_read(end, bench.next_sample, block, n);
+    else line_read(bench.next_sample, block, n);
     for (size_t i = 0; i < n; ++i)
       bench.output = to_line(bench.dut.process(block[i] * bench_line_gain));
     bench.next_sample += n;
@@ -174,9 +175,13 @@ uint64_t loop_latency_us() {
   return std::min(loop.latency_us + growth + host_latency_margin_us, host_latency_max_us);
 }
 
-int16_t host_line_input(uint64_t) {
+// The capture shows the conversion's moment only once the host has reached it: the clock runs
+// ahead of the host by the bus time of the conversions before. The wait is to that moment, not
+// for a time: the conversions keep their pace on average however late the sleeps wake.
+int16_t host_line_input(uint64_t at_us) {
   if (loop.onset_pending) await_onset();
   if (loop.latency_us != 0) sleep_until_us(loop.last_change_us + loop_latency_us());
+  clock_wait_until_us(at_us);
   return host.latest();
 }
 

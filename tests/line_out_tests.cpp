@@ -81,6 +81,19 @@ TEST_F(LineOut, GivenMoreThanIsKeptWhenReadThenOldAndFutureSamplesReadAsZero) {
   for (size_t i = line_keep_samples + 5; i < window.size(); i++) EXPECT_EQ(window[i], 0) << "not yet " << i;
 }
 
+// The bench's one call before a conversion: the samples it copies are those a render and a
+// read in two calls give, and the line is rendered to the end asked, however little is read.
+TEST_F(LineOut, GivenARenderAndReadInOneCallThenItMatchesRenderingThenReading) {
+  start_tone(100);
+  std::vector<int16_t> once(3);
+  line_render_read(2000, 1997, once.data(), once.size());
+  EXPECT_EQ(line_rendered(), 2000u);
+  std::vector<int16_t> apart(3);
+  line_read(1997, apart.data(), apart.size());
+  EXPECT_EQ(once, apart);
+  EXPECT_NE(once, std::vector<int16_t>(3, 0)) << "the tone is sounding there";
+}
+
 TEST_F(LineOut, GivenATapSetLateWhenRenderingGoesOnThenItHearsFromThatSampleOnward) {
   start_tone(0);
   line_render_to(700);
