@@ -3,8 +3,9 @@
 // print queue of SONOPROBE_PRINTER, or to the system's default queue when that is not set, as
 // one PDF page; CUPS turns PDF into what any printer takes. With no queue (none set up, or
 // SONOPROBE_PRINTER=none) the picture is saved as the next free graph001.png ... graph999.png in
-// the current directory instead; so it is when the queue refuses the job, so that the picture
-// is not lost. The message window says which of these happened.
+// the current directory instead; so it is when no print server answers, when the queue refuses
+// the job or is stopped, so that the picture is not lost. The message window says which of
+// these happened and why.
 #include "app/print.h"
 
 #include <cairo-pdf.h>
@@ -16,7 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
 #include <string>
 
 #include "app/generator.h"
@@ -33,6 +38,7 @@ namespace {
 constexpr double page_width_pt = 841.89, page_height_pt = 595.28;
 constexpr double page_margin_pt = 42.52;
 constexpr const char* no_printer = "none";
+constexpr const char* print_title = "print";
 constexpr int saved_name_first = 1, saved_name_last = 999;
 
 struct Rect {
@@ -57,7 +63,9 @@ std::string temp_file(const char* stem) {
   return path;
 }
 
+// The message window, titled for what it says here.
 void say(const std::string& text) {
+  xv_set_title(panel.message_window, print_title);
   xv_open(panel.message_window);
   xv_print(panel.message_pane, text.c_str());
 }
@@ -84,32 +92,92 @@ bool write_page(const std::string& png, const std::string& pdf) {
   return ok;
 }
 
-// The queue to print on, or null when there is none to try; *named is the queue the setting
-// names ("" for the default).
-cups_dest_t* find_queue(std::string* named) {
-  *named = settings.printer;
-  if (*named == no_printer) return nullptr;
-  if (named->empty()) return cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-  const size_t slash = named->find('/');
-  const std::string name = named->substr(0, slash);
-  const std::string instance = slash == std::string::npos ? "" : named->substr(slash + 1);
-  return cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), instance.empty() ? nullptr : instance.c_str());
+// The conversation with the print server. Each step runs on a thread of its own and the
+// program waits for it at most server_wait: a server that has stopped (SIGSTOP, a hung
+// machine) still takes the connection into its socket's backlog and then never answers, and
+// CUPS itself would wait a minute, with nothing drawn and no key taken. A step that does not
+// end in time is left to finish on its own; it holds the conversation until then, and no
+// later step is started, so that a late answer never prints behind the saved picture.
+constexpr auto server_wait = std::chrono::seconds(3);
+constexpr int connect_wait_ms = 3000;
+constexpr const char* no_answer = "NO PRINT SERVER ANSWERED";
+
+struct Conversation {
+  std::string server;                 // the client library's settings are per thread: copied
+  http_encryption_t encryption{};
+  std::string named;                  // the queue asked for, "" the default
+  http_t* http = nullptr;
+  cups_dest_t* dest = nullptr;        // the queue found
+  std::string trouble;                // why the queue cannot print now, "" none
+  std::string pdf, title;             // the page to send
+  int job = 0;                        // the job's number once sent
+  std::string reason;                 // why it was not sent
+  ~Conversation() {
+    if (dest) cupsFreeDests(1, dest);
+    if (http) httpClose(http);
+    if (!pdf.empty()) std::remove(pdf.c_str());
+  }
+};
+using Step = void (*)(Conversation&);
+
+// Runs the step on its own thread; false when it has not ended within server_wait.
+bool within_wait(const std::shared_ptr<Conversation>& c, Step step) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ended = done->get_future();
+  std::thread([c, done, step] {
+    cupsSetServer(c->server.c_str());
+    cupsSetEncryption(c->encryption);
+    step(*c);
+    done->set_value();
+  }).detach();
+  return ended.wait_for(server_wait) == std::future_status::ready;
 }
 
-// Sends the picture; returns the job's number, or 0 with the reason in *reason.
-int send_to_queue(const cups_dest_t* dest, const std::string& png, std::string* reason) {
-  const std::string pdf = temp_file("sonoprobe-print");
-  int job = 0;
-  if (pdf.empty() || !write_page(png, pdf)) {
-    *reason = "CANNOT MAKE THE PAGE";
-  } else {
-    const std::string title = std::string("Sonoprobe ") + graph.graph_title;
-    job = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name, pdf.c_str(), title.c_str(), dest->num_options,
-                         dest->options);
-    if (job <= 0) *reason = cupsLastErrorString();
-  }
-  if (!pdf.empty()) std::remove(pdf.c_str());
-  return job > 0 ? job : 0;
+cups_dest_t* find_queue(http_t* http, const std::string& named) {
+  if (named.empty()) return cupsGetNamedDest(http, nullptr, nullptr);
+  const size_t slash = named.find('/');
+  const std::string name = named.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? "" : named.substr(slash + 1);
+  return cupsGetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str());
+}
+
+// "" when the queue takes and prints jobs; otherwise what stands in the way, with the reason
+// the server gives: a stopped queue (cupsdisable) accepts a job and then holds it unprinted,
+// so that "sent" would be untrue and the picture would be lost.
+std::string queue_trouble(http_t* http, const cups_dest_t* dest) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", dest->name);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+  ipp_t* answer = cupsDoRequest(http, request, "/");
+  if (!answer) return cupsLastErrorString();
+  ipp_attribute_t* accepting = ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+  ipp_attribute_t* state = ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
+  ipp_attribute_t* why = ippFindAttribute(answer, "printer-state-message", IPP_TAG_TEXT);
+  const char* why_text = why ? ippGetString(why, 0, nullptr) : nullptr;
+  const std::string because = why_text && *why_text ? std::string(": ") + why_text : "";
+  std::string trouble;
+  if (accepting && !ippGetBoolean(accepting, 0)) trouble = "NOT ACCEPTING JOBS" + because;
+  else if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) trouble = "QUEUE STOPPED" + because;
+  ippDelete(answer);
+  return trouble;
+}
+
+// The first step: the queue and its state.
+void ask_for_queue(Conversation& c) {
+  c.http = httpConnect2(c.server.c_str(), ippPort(), nullptr, AF_UNSPEC, c.encryption, 1, connect_wait_ms, nullptr);
+  if (!c.http) return;
+  c.dest = find_queue(c.http, c.named);
+  if (c.dest) c.trouble = queue_trouble(c.http, c.dest);
+}
+
+// The second step: the job.
+void send_job(Conversation& c) {
+  c.job = cupsPrintFile2(c.http, c.dest->name, c.pdf.c_str(), c.title.c_str(), c.dest->num_options, c.dest->options);
+  if (c.job <= 0) c.reason = cupsLastErrorString();
 }
 
 // Saves the picture under the first free graphNNN.png; returns the name, or "" with the reason.
@@ -141,6 +209,39 @@ void save_and_say(const Rect& r) {
   else say("GRAPH SAVED AS\r\n" + saved + "\r\n");
 }
 
+// The page as a PDF file for the queue, or "" with the reason in *reason.
+std::string make_page(const Rect& r, std::string* reason) {
+  const std::string png = temp_file("sonoprobe-graph"), pdf = temp_file("sonoprobe-print");
+  bool ok = !png.empty() && gfx_write_png_rect(png.c_str(), r.left, r.top, r.right, r.bottom);
+  if (!ok) *reason = "CANNOT READ THE SCREEN";
+  else if (!(ok = !pdf.empty() && write_page(png, pdf))) *reason = "CANNOT MAKE THE PAGE";
+  if (!png.empty()) std::remove(png.c_str());
+  if (!ok && !pdf.empty()) std::remove(pdf.c_str());
+  return ok ? pdf : "";
+}
+
+// What became of the job, for the message window; "" when it was sent.
+std::string print_on_queue(const std::string& named, const Rect& r) {
+  auto c = std::make_shared<Conversation>();
+  c->server = cupsServer();
+  c->encryption = cupsEncryption();
+  c->named = named;
+  const std::string silent = std::string(no_answer) + " IN " + std::to_string(server_wait.count()) + " S";
+  if (!within_wait(c, ask_for_queue)) return silent;
+  if (!c->http) return no_answer;
+  if (!c->dest) return named.empty() ? "NO DEFAULT PRINTER" : "NO PRINTER " + named;
+  const std::string queue = c->dest->name;
+  if (!c->trouble.empty()) return "NOT PRINTED ON " + queue + ":\r\n" + c->trouble;
+  std::string reason;
+  c->pdf = make_page(r, &reason);
+  if (c->pdf.empty()) return "NOT PRINTED ON " + queue + ":\r\n" + reason;
+  c->title = std::string("Sonoprobe ") + graph.graph_title;
+  if (!within_wait(c, send_job)) return silent;
+  if (c->job <= 0) return "NOT PRINTED ON " + queue + ":\r\n" + c->reason;
+  say("PRINT JOB " + std::to_string(c->job) + " SENT TO\r\n" + queue + "\r\n");
+  return "";
+}
+
 }  // namespace
 
 void print_graph(View*) {
@@ -148,26 +249,10 @@ void print_graph(View*) {
   if (!xv_ok) return;   // no memory to open it: the toolkit has beeped, there is nothing to print
   ptr_hide();
   const Rect r = graph_rect();
-  std::string named, reason;
-  cups_dest_t* dest = find_queue(&named);
-  if (!dest) {
-    if (!named.empty() && named != no_printer) say("NO PRINTER " + named + "\r\n");
-    save_and_say(r);
-    return;
+  if (settings.printer != no_printer) {
+    const std::string failure = print_on_queue(settings.printer, r);
+    if (failure.empty()) return;
+    say(failure + "\r\n");
   }
-  const std::string png = temp_file("sonoprobe-graph");
-  int job = 0;
-  if (png.empty() || !gfx_write_png_rect(png.c_str(), r.left, r.top, r.right, r.bottom))
-    reason = "CANNOT READ THE SCREEN";
-  else
-    job = send_to_queue(dest, png, &reason);
-  if (!png.empty()) std::remove(png.c_str());
-  const std::string queue = dest->name;
-  cupsFreeDests(1, dest);
-  if (job > 0) {
-    say("PRINT JOB " + std::to_string(job) + " SENT TO\r\n" + queue + "\r\n");
-    return;
-  }
-  say("NOT PRINTED ON " + queue + ":\r\n" + reason + "\r\n");
   save_and_say(r);
 }

@@ -54,6 +54,7 @@ class CupsServer {
 
   ~CupsServer() {
     if (pid_ > 0) {
+      kill(pid_, SIGCONT);   // a paused scheduler takes SIGTERM only once it runs again
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
@@ -76,6 +77,13 @@ class CupsServer {
   }
   bool make_default(const std::string& queue) { return admin("lpadmin -h " + shell_quote(socket_) + " -d " + queue); }
   bool reject_jobs(const std::string& queue) { return admin("cupsreject -h " + shell_quote(socket_) + " " + queue); }
+  // cupsdisable: the queue still accepts jobs but holds them unprinted, with the reason given.
+  bool stop_queue(const std::string& queue, const std::string& reason) {
+    return admin("cupsdisable -h " + shell_quote(socket_) + " -r " + shell_quote(reason) + " " + queue);
+  }
+  // The scheduler stopped (SIGSTOP): its socket still takes connections, but nothing answers.
+  void pause() { kill(pid_, SIGSTOP); }
+  void resume() { kill(pid_, SIGCONT); }
   std::string log() const { return read_text_file(dir_ + "/log/error_log"); }
 
  private:

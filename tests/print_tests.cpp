@@ -192,13 +192,13 @@ TEST_F(Print, GivenNoQueueNamedWhenPrintedThenTheServersDefaultQueueTakesTheJob)
   EXPECT_FALSE(fs::exists(cups_.device_file("other")));
 }
 
-TEST_F(Print, GivenAServerWithoutADefaultQueueWhenPrintedThenThePictureIsSavedWithoutComplaint) {
+TEST_F(Print, GivenAServerWithoutADefaultQueueWhenPrintedThenThatIsSaidAndThePictureSaved) {
   ASSERT_TRUE(serve("", "other")) << cups_.error();
   show_graph_window();
 
   print_graph();
 
-  EXPECT_EQ(message(), "GRAPH SAVED AS\r\ngraph001.png\r\n");
+  EXPECT_EQ(message(), "NO DEFAULT PRINTER\r\nGRAPH SAVED AS\r\ngraph001.png\r\n");
   EXPECT_FALSE(fs::exists(cups_.device_file("other")));
 }
 
@@ -210,11 +210,58 @@ TEST_F(Print, GivenAQueueThatRefusesJobsWhenPrintedThenTheRefusalIsShownAndThePi
   print_graph();
 
   EXPECT_NE(message().find("NOT PRINTED ON shut:"), std::string::npos) << message();
-  EXPECT_NE(message().find("not accepting jobs"), std::string::npos) << message();   // the service's reason
+  EXPECT_NE(message().find("NOT ACCEPTING JOBS"), std::string::npos) << message();   // the service's reason
   EXPECT_EQ(message().find("SENT"), std::string::npos) << message();
   EXPECT_NE(message().find("GRAPH SAVED AS\r\ngraph001.png"), std::string::npos) << message();
   EXPECT_TRUE(fs::exists("graph001.png"));
   EXPECT_FALSE(fs::exists(cups_.device_file("shut")));
+}
+
+TEST_F(Print, GivenAStoppedQueueWhenPrintedThenItsStateAndReasonAreShownAndThePictureSaved) {
+  ASSERT_TRUE(serve("jammed", "jammed")) << cups_.error();
+  ASSERT_TRUE(cups_.stop_queue("jammed", "paper jam")) << cups_.error();
+  show_graph_window();
+
+  print_graph();
+
+  EXPECT_NE(message().find("NOT PRINTED ON jammed:\r\nQUEUE STOPPED: paper jam"), std::string::npos) << message();
+  EXPECT_EQ(message().find("SENT"), std::string::npos) << message();
+  EXPECT_NE(message().find("GRAPH SAVED AS\r\ngraph001.png"), std::string::npos) << message();
+  EXPECT_TRUE(fs::exists("graph001.png"));
+  cups_job_t* jobs = nullptr;
+  const int held = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "jammed", 0, CUPS_WHICHJOBS_ALL);
+  cupsFreeJobs(held, jobs);
+  EXPECT_EQ(held, 0);   // nothing left waiting in the queue
+}
+
+// A scheduler that has stopped answering, from the start or once the queue has been found: the
+// wait is bounded (CUPS alone waits a minute), the message says the server did not answer and
+// the picture is saved. The bound checked is a hang's, far above the few seconds allowed.
+TEST_F(Print, GivenAPrintServerThatDoesNotAnswerWhenPrintedThenTheWaitEndsAndThePictureIsSaved) {
+  ASSERT_TRUE(serve("quiet", "quiet")) << cups_.error();
+  show_graph_window();
+  cups_.pause();
+
+  const auto start = std::chrono::steady_clock::now();
+  print_graph();
+  const double waited_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cups_.resume();
+
+  EXPECT_LT(waited_s, 20);
+  EXPECT_NE(message().find("NO PRINT SERVER ANSWERED"), std::string::npos) << message();
+  EXPECT_EQ(message().find("SENT"), std::string::npos) << message();
+  EXPECT_NE(message().find("GRAPH SAVED AS\r\ngraph001.png"), std::string::npos) << message();
+}
+
+TEST_F(Print, GivenNoPrintServerWhenPrintedThenTheMessageSaysNoneAnsweredAndThePictureIsSaved) {
+  settings.printer = "";
+  cupsSetServer((dir_ + "/no-server.sock").c_str());
+  show_graph_window();
+
+  print_graph();
+
+  EXPECT_EQ(message(), "NO PRINT SERVER ANSWERED\r\nGRAPH SAVED AS\r\ngraph001.png\r\n");
+  EXPECT_STREQ(panel.message_window->name, "print");
 }
 
 TEST_F(Print, GivenAQueueTheServerDoesNotHaveWhenPrintedThenItIsNamedAndThePictureSaved) {
