@@ -26,6 +26,7 @@
 
 #include "app/generator.h"
 #include "app/graph.h"
+#include "app/print_page.h"
 #include "bgi/graphics.h"
 #include "runtime/settings.h"
 #include "pointer/pointer.h"
@@ -33,10 +34,6 @@
 
 namespace {
 
-// The page: A4 landscape in PostScript points; the picture is centred and scaled to fit within
-// a 15 mm margin, each screen pixel a sharp square.
-constexpr double page_width_pt = 841.89, page_height_pt = 595.28;
-constexpr double page_margin_pt = 42.52;
 constexpr const char* no_printer = "none";
 constexpr const char* print_title = "print";
 constexpr int saved_name_first = 1, saved_name_last = 999;
@@ -70,28 +67,6 @@ void say(const std::string& text) {
   xv_print(panel.message_pane, text.c_str());
 }
 
-// The picture as the page of a PDF file. Returns false when it cannot be written.
-bool write_page(const std::string& png, const std::string& pdf) {
-  cairo_surface_t* picture = cairo_image_surface_create_from_png(png.c_str());
-  cairo_surface_t* page = cairo_pdf_surface_create(pdf.c_str(), page_width_pt, page_height_pt);
-  cairo_t* cr = cairo_create(page);
-  const double w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
-  const double fit_w = (page_width_pt - 2 * page_margin_pt) / w, fit_h = (page_height_pt - 2 * page_margin_pt) / h;
-  const double scale = fit_w < fit_h ? fit_w : fit_h;
-  cairo_translate(cr, (page_width_pt - w * scale) / 2, (page_height_pt - h * scale) / 2);
-  cairo_scale(cr, scale, scale);
-  cairo_set_source_surface(cr, picture, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  cairo_surface_finish(page);
-  ok = ok && cairo_surface_status(page) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(page);
-  cairo_surface_destroy(picture);
-  return ok;
-}
-
 // The conversation with the print server. Each step runs on a thread of its own and the
 // program waits for it at most server_wait: a server that has stopped (SIGSTOP, a hung
 // machine) still takes the connection into its socket's backlog and then never answers, and
@@ -109,6 +84,7 @@ struct Conversation {
   http_t* http = nullptr;
   cups_dest_t* dest = nullptr;        // the queue found
   std::string trouble;                // why the queue cannot print now, "" none
+  PageSize page = page_a4;            // the queue's default paper, landscape
   std::string pdf, title;             // the page to send
   int job = 0;                        // the job's number once sent
   std::string reason;                 // why it was not sent
@@ -166,12 +142,29 @@ std::string queue_trouble(http_t* http, const cups_dest_t* dest) {
   return trouble;
 }
 
-// The first step: the queue and its state.
+// The queue's default paper as a landscape page; A4 when the queue does not say.
+PageSize default_paper(http_t* http, cups_dest_t* dest) {
+  cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+  cups_size_t size{};
+  const bool known = info && cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
+                     size.width > 0 && size.length > 0;
+  if (info) cupsFreeDestInfo(info);
+  if (!known) return page_a4;
+  // The named sizes exactly: a PPD gives A4 in whole points, 0.1 mm off.
+  if (std::strstr(size.media, "_a4_")) return page_a4;
+  if (std::strstr(size.media, "na_letter_")) return page_letter;
+  constexpr double pt_per_hundredth_mm = 72.0 / 2540.0;
+  const double a = size.width * pt_per_hundredth_mm, b = size.length * pt_per_hundredth_mm;
+  return a > b ? PageSize{a, b} : PageSize{b, a};
+}
+
+// The first step: the queue, its state and its paper.
 void ask_for_queue(Conversation& c) {
   c.http = httpConnect2(c.server.c_str(), ippPort(), nullptr, AF_UNSPEC, c.encryption, 1, connect_wait_ms, nullptr);
   if (!c.http) return;
   c.dest = find_queue(c.http, c.named);
   if (c.dest) c.trouble = queue_trouble(c.http, c.dest);
+  if (c.dest && c.trouble.empty()) c.page = default_paper(c.http, c.dest);
 }
 
 // The second step: the job.
@@ -209,19 +202,16 @@ void save_and_say(const Rect& r) {
   else say("GRAPH SAVED AS\r\n" + saved + "\r\n");
 }
 
-// The page as a PDF file for the queue, or "" with the reason in *reason.
-std::string make_page(const Rect& r, std::string* reason) {
-  const std::string png = temp_file("sonoprobe-graph"), pdf = temp_file("sonoprobe-print");
-  bool ok = !png.empty() && gfx_write_png_rect(png.c_str(), r.left, r.top, r.right, r.bottom);
-  if (!ok) *reason = "CANNOT READ THE SCREEN";
-  else if (!(ok = !pdf.empty() && write_page(png, pdf))) *reason = "CANNOT MAKE THE PAGE";
-  if (!png.empty()) std::remove(png.c_str());
-  if (!ok && !pdf.empty()) std::remove(pdf.c_str());
-  return ok ? pdf : "";
+// The page as a PDF file for the queue, or "" when it cannot be made.
+std::string make_page(PageSize size) {
+  const std::string pdf = temp_file("sonoprobe-print");
+  if (pdf.empty() || print_page_write(pdf, size)) return pdf;
+  std::remove(pdf.c_str());
+  return "";
 }
 
 // What became of the job, for the message window; "" when it was sent.
-std::string print_on_queue(const std::string& named, const Rect& r) {
+std::string print_on_queue(const std::string& named) {
   auto c = std::make_shared<Conversation>();
   c->server = cupsServer();
   c->encryption = cupsEncryption();
@@ -232,9 +222,8 @@ std::string print_on_queue(const std::string& named, const Rect& r) {
   if (!c->dest) return named.empty() ? "NO DEFAULT PRINTER" : "NO PRINTER " + named;
   const std::string queue = c->dest->name;
   if (!c->trouble.empty()) return "NOT PRINTED ON " + queue + ":\r\n" + c->trouble;
-  std::string reason;
-  c->pdf = make_page(r, &reason);
-  if (c->pdf.empty()) return "NOT PRINTED ON " + queue + ":\r\n" + reason;
+  c->pdf = make_page(c->page);
+  if (c->pdf.empty()) return "NOT PRINTED ON " + queue + ":\r\nCANNOT MAKE THE PAGE";
   c->title = std::string("Sonoprobe ") + graph.graph_title;
   if (!within_wait(c, send_job)) return silent;
   if (c->job <= 0) return "NOT PRINTED ON " + queue + ":\r\n" + c->reason;
@@ -250,7 +239,7 @@ void print_graph(View*) {
   ptr_hide();
   const Rect r = graph_rect();
   if (settings.printer != no_printer) {
-    const std::string failure = print_on_queue(settings.printer, r);
+    const std::string failure = print_on_queue(settings.printer);
     if (failure.empty()) return;
     say(failure + "\r\n");
   }

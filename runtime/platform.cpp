@@ -360,6 +360,8 @@ void platform_set_exit_hook(PlatformExitHook hook) { exit_hook = hook; }
 
 void platform_note_failure() { failed = true; }
 
+std::string platform_capture_device() { return backends.audio ? backends.audio->capture_name() : ""; }
+
 void platform_exit(int status) {
   platform_shutdown();
   std::fflush(nullptr);

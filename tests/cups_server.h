@@ -65,13 +65,19 @@ class CupsServer {
   const std::string& error() const { return error_; }
   std::string device_file(const std::string& queue) const { return dir_ + "/" + queue + ".out"; }
 
-  // A PDF printer on A4 paper whose device is the file device_file(queue), accepting jobs: its
+  // A PDF printer on A4 paper (or Letter) whose device is the file device_file(queue), accepting jobs: its
   // driver takes PDF and hands it on unchanged through CUPS's own pass-through filter. (A raw
   // queue would do, but CUPS 2.4 runs no filter for a raw job to a file device and writes
   // nothing.)
-  bool add_queue(const std::string& queue) {
+  // paper "Letter" makes the queue's default paper US Letter instead of A4.
+  bool add_queue(const std::string& queue, const std::string& paper = "A4") {
     const std::string ppd = dir_ + "/" + queue + ".ppd";
-    std::ofstream(ppd) << pdf_printer_ppd;
+    std::string text = pdf_printer_ppd;
+    if (paper == "Letter") {
+      for (size_t at; (at = text.find("A4")) != std::string::npos;) text.replace(at, 2, "Letter");
+      for (size_t at; (at = text.find("595 842")) != std::string::npos;) text.replace(at, 7, "612 792");
+    }
+    std::ofstream(ppd) << text;
     return admin("lpadmin -h " + shell_quote(socket_) + " -p " + queue + " -v " +
                  shell_quote("file://" + device_file(queue)) + " -P " + shell_quote(ppd) + " -E");
   }

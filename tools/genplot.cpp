@@ -142,11 +142,8 @@ struct Plot {
   double y_of(double db) const { return bottom - (db - db_min) / (db_max - db_min) * (bottom - top); }
 };
 
-// Distinct colours for the curves, dark enough on white: red, blue, green, magenta, orange,
-// teal, brown, black, then again.
-constexpr double curve_rgb[][3] = {{0.80, 0.10, 0.10}, {0.10, 0.25, 0.80}, {0.10, 0.55, 0.15},
-                                   {0.65, 0.15, 0.65}, {0.90, 0.50, 0.00}, {0.00, 0.55, 0.55},
-                                   {0.45, 0.30, 0.10}, {0.00, 0.00, 0.00}};
+// The curves' colours: the printed page's.
+constexpr const double (&curve_rgb)[8][3] = print_curve_rgb;
 constexpr double font_px = 13.0;
 
 void set_rgb(cairo_t* cr, const double* rgb) { cairo_set_source_rgb(cr, rgb[0], rgb[1], rgb[2]); }

@@ -82,9 +82,3 @@ std::vector<AxisTick> log_axis_ticks(const LogAxis& axis, double max_labels) {
       if (!t.decade) t.label.clear();
   return ticks;
 }
-
-double linear_axis_step(double span, int max_steps) {
-  for (double decade = std::pow(10.0, std::floor(std::log10(span / max_steps)));; decade *= 10)
-    for (double m : mantissas)
-      if (span / (m * decade) <= max_steps * (1 + relative_slack)) return m * decade;
-}

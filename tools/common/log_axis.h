@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/plot_scale.h"   // linear_axis_step
+
 struct LogAxis {
   double lo_hz = 10.0, hi_hz = 100000.0;   // the ends, both 1-2-5 values (linear: steps)
   bool linear = false;                     // a linear axis (genplot --lin) instead
@@ -29,5 +31,3 @@ LogAxis linear_axis_around(const std::vector<double>& hz, int max_steps);
 // The 1-2-5 ticks within the axis (linear: one at every step, all labelled). All are labelled when there are at most max_labels of them,
 // else only the decades.
 std::vector<AxisTick> log_axis_ticks(const LogAxis& axis, double max_labels);
-// The smallest step of 1, 2 or 5 times a power of ten that cuts span into at most max_steps.
-double linear_axis_step(double span, int max_steps);
