@@ -83,7 +83,8 @@ struct Conversation {
   std::string named;                  // the queue asked for, "" the default
   http_t* http = nullptr;
   cups_dest_t* dest = nullptr;        // the queue found
-  std::string trouble;                // why the queue cannot print now, "" none
+  std::string trouble;                // why the queue cannot print now (or, with no queue, why
+                                      // the server did not say which), "" none
   PageSize page = page_a4;            // the queue's default paper, landscape
   std::string pdf, title;             // the page to send
   int job = 0;                        // the job's number once sent
@@ -163,6 +164,7 @@ void ask_for_queue(Conversation& c) {
   c.http = httpConnect2(c.server.c_str(), ippPort(), nullptr, AF_UNSPEC, c.encryption, 1, connect_wait_ms, nullptr);
   if (!c.http) return;
   c.dest = find_queue(c.http, c.named);
+  if (!c.dest && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) c.trouble = cupsLastErrorString();
   if (c.dest) c.trouble = queue_trouble(c.http, c.dest);
   if (c.dest && c.trouble.empty()) c.page = default_paper(c.http, c.dest);
 }
@@ -219,6 +221,7 @@ std::string print_on_queue(const std::string& named) {
   const std::string silent = std::string(no_answer) + " IN " + std::to_string(server_wait.count()) + " S";
   if (!within_wait(c, ask_for_queue)) return silent;
   if (!c->http) return no_answer;
+  if (!c->dest && !c->trouble.empty()) return std::string(no_answer) + ":\r\n" + c->trouble;
   if (!c->dest) return named.empty() ? "NO DEFAULT PRINTER" : "NO PRINTER " + named;
   const std::string queue = c->dest->name;
   if (!c->trouble.empty()) return "NOT PRINTED ON " + queue + ":\r\n" + c->trouble;
