@@ -9,6 +9,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdio>
@@ -242,5 +243,10 @@ bool print_page_write(const std::string& path, PageSize size) {
   cairo_surface_finish(page);
   ok = ok && cairo_surface_status(page) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(page);
+  // The font caches cairo and fontconfig filled for the page are handed back: a page is printed
+  // now and then, and the caches would otherwise stay for the process's life (and show as
+  // leaks to a leak checker). No cairo object is alive here.
+  cairo_debug_reset_static_data();
+  FcFini();
   return ok;
 }

@@ -10,6 +10,9 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 printf 'wait 100\n' >"$work/keys.txt"
+# SDL's video start on a display that is not there leaves a block of libdbus's behind; the
+# sanitizer build's leak check keeps looking at everything else.
+printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
 
 # case NAME WANT_STATUS WANT_TEXT... -- ENV...: one run, stderr must hold every text.
 case_run() {
@@ -18,7 +21,7 @@ case_run() {
   while [ "$1" != "--" ]; do texts+=("$1"); shift; done
   shift
   (cd "$work" && timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SONOPROBE_DISPLAY -u SONOPROBE_SCRIPT \
-     "$@" "$program" >"$work/out" 2>"$work/err")
+     LSAN_OPTIONS="suppressions=$work/leaks.supp" "$@" "$program" >"$work/out" 2>"$work/err")
   local status=$?
   [ "$status" -eq "$want" ] || fail "$name: status $status, expected $want; stderr: $(cat "$work/err")"
   for t in "${texts[@]}"; do
