@@ -1,35 +1,34 @@
-// Printing the Graph window. The picture is the window as it stands on the screen, frame and
-// title included, read from the screen after the window has come to the front. It goes to the
-// print queue of SONOPROBE_PRINTER, or to the system's default queue when that is not set, as
-// one PDF page; CUPS turns PDF into what any printer takes. With no queue (none set up, or
-// SONOPROBE_PRINTER=none) the picture is saved as the next free graph001.png ... graph999.png in
-// the current directory instead; so it is when no print server answers, when the queue refuses
-// the job or is stopped, so that the picture is not lost. The message window says which of
-// these happened and why.
+// Printing the Graph window. The page (app/print_page.h) is drawn for paper from the sweep data
+// and goes as one PDF page to the print queue of SONOPROBE_PRINTER, or to the system's default
+// queue when that is not set; CUPS turns PDF into what any printer takes. With no queue (none
+// set up, or SONOPROBE_PRINTER=none) the window's picture as it stands on the screen, frame and
+// title included, is saved as the next free graph001.png ... graph999.png in the current
+// directory instead; so it is when no print server answers, when the queue refuses the job or
+// is stopped, so that the graph is not lost. The message window says which of these happened
+// and why.
 #include "app/print.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <cups/cups.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
-#include <thread>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "app/generator.h"
 #include "app/graph.h"
 #include "app/print_page.h"
 #include "bgi/graphics.h"
-#include "runtime/settings.h"
 #include "pointer/pointer.h"
+#include "runtime/settings.h"
 #include "xview/xview.h"
 
 namespace {
@@ -97,16 +96,23 @@ struct Conversation {
 };
 using Step = void (*)(Conversation&);
 
-// Runs the step on its own thread; false when it has not ended within server_wait.
+// Runs the step on its own thread; false when it has not ended within server_wait. Where no
+// thread can be started (the process is out of them) the step runs here, bounded only by the
+// client library's own time-outs.
 bool within_wait(const std::shared_ptr<Conversation>& c, Step step) {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> ended = done->get_future();
-  std::thread([c, done, step] {
-    cupsSetServer(c->server.c_str());
-    cupsSetEncryption(c->encryption);
+  try {
+    std::thread([c, done, step] {
+      cupsSetServer(c->server.c_str());
+      cupsSetEncryption(c->encryption);
+      step(*c);
+      done->set_value();
+    }).detach();
+  } catch (const std::system_error&) {
     step(*c);
-    done->set_value();
-  }).detach();
+    return true;
+  }
   return ended.wait_for(server_wait) == std::future_status::ready;
 }
 
