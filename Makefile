@@ -8,7 +8,7 @@ CMAKE_ARGS ?=
 # Debian packages the build, the tests and the program need.
 DEB_PACKAGES := $(shell grep -v '^\#' tools/deb-packages.txt)
 
-.PHONY: all configure build run test bench deps fuzz clean install
+.PHONY: all configure build run test bench deps fuzz clean install deb
 
 all: build
 
@@ -55,6 +55,11 @@ test: deps build
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the programs, their man pages, the desktop entry and the icon, built by
+# CPack into BUILD (sonoprobe_<version>_<arch>.deb).
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -82,7 +82,7 @@ constexpr KeyCommand commands[] = {
     {'6', false, [](View*) { choose_multiplier(7); }},           // factor 32
     {'`', false, [](View*) { choose_multiplier(1); }},           // factor 0.5
     {2025, false, open_pcx_window},                              // Alt-P
-    {2031, false, [](View*) { sweep.curve_index = 0; }},         // Alt-S: multigraph at curve 1
+    {2031, false, [](View*) { sweep.curve_index = 0; }},         // Alt-S: multigraph from curve 0 (titled 1)
     {2033, false, [](View*) { set_ref_freq(); }},                // Alt-F
     {2045, false, stop_program},                                 // Alt-X
     {2050, false, sweep_multi},                                  // Alt-M

@@ -210,11 +210,29 @@ std::string help_devices() {
 // The window when the display setting asks for one (or, not given, when a display is there),
 // else the null host. Sound comes with the program's audio backend whenever it has one: the
 // output plays with a real clock, headless too, and the host card's capture needs it.
+// A run with neither a display nor a script would show nothing and end at once: that, and a
+// window asked for where none can open (which SDL would otherwise run invisibly), is refused
+// with what to do instead.
+constexpr const char* no_display_help =
+    "no display found: DISPLAY (X11) and WAYLAND_DISPLAY are not set, or nothing answers there.\n"
+    "  For the window, start it from a desktop session or name a running X server: DISPLAY=:0 sonoprobe\n"
+    "  Without a window, give it a script of keys to run: SONOPROBE_DISPLAY=headless SONOPROBE_SCRIPT=keys.txt sonoprobe\n"
+    "  (the script's commands are listed in README.md and sonoprobe(1))";
+
 bool choose_host(std::string* message) {
-  if (!settings.display_given)
-    settings_default_display(backends.window && backends.window->display_reachable());
+  const bool reachable = backends.window && (settings.display_given ? settings.display == DisplayMode::window : true) &&
+                         backends.window->display_reachable();
+  if (!settings.display_given) settings_default_display(reachable);
   if (settings.display == DisplayMode::window && !backends.window) {
     *message = "SONOPROBE_DISPLAY=window is refused; this program has no window, it takes headless";
+    return false;
+  }
+  if (settings.display == DisplayMode::window && !reachable) {
+    *message = std::string("SONOPROBE_DISPLAY=window is refused: ") + no_display_help;
+    return false;
+  }
+  if (!settings.display_given && settings.display == DisplayMode::headless && settings.script.empty()) {
+    *message = no_display_help;
     return false;
   }
   backends.host = settings.display == DisplayMode::window ? backends.window : &host_null;
@@ -341,6 +359,8 @@ void platform_shutdown() {
 void platform_set_exit_hook(PlatformExitHook hook) { exit_hook = hook; }
 
 void platform_note_failure() { failed = true; }
+
+std::string platform_capture_device() { return backends.audio ? backends.audio->capture_name() : ""; }
 
 void platform_exit(int status) {
   platform_shutdown();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dos/hooks.h"
 
@@ -52,6 +53,9 @@ void platform_poll_reset();
 // status of 0 becomes platform_failed_status: what the user asked to be written was not.
 [[noreturn]] void platform_exit(int status);
 constexpr int platform_failed_status = 1;
+// The host capture device the card's line input reads (SONOPROBE_CARD=host), as the backend
+// names it; "" when none is open.
+std::string platform_capture_device();
 void platform_note_failure();            // a requested file could not be written (already reported)
 
 // A harness that runs the program inside its own process (a fuzzer) ends each run here instead

@@ -204,5 +204,12 @@ std::string settings_help() {
                   "Usage: sonoprobe [--help | --version]\n"
                   "Settings (environment variables):\n";
   for (const Rule& r : rules) s += "  " + std::string(r.name) + std::string(21 - r.name.size(), ' ') + r.help + "\n";
+  // Every way the program ends, as the man page lists them (a test compares the two).
+  s += "Exit status:\n"
+       "  0      ended by STOP, by closing the window, or with its script used up (headless)\n"
+       "  1      a recording or a screenshot could not be written whole (reported when it failed)\n"
+       "  2      a refused setting, argument or script; a file or device that cannot be opened;\n"
+       "         no display and no script\n"
+       "  128+n  ended by signal n (SIGINT 130, SIGTERM 143, SIGHUP 129), recordings completed\n";
   return s;
 }

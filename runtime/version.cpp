@@ -2,4 +2,4 @@
 
 const char* sonoprobe_version() { return SONOPROBE_VERSION; }
 
-const char* sonoprobe_title() { return "Sonoprobe " SONOPROBE_VERSION_SHORT; }
+const char* sonoprobe_title() { return "Sonoprobe " SONOPROBE_VERSION; }

@@ -54,6 +54,7 @@ class CupsServer {
 
   ~CupsServer() {
     if (pid_ > 0) {
+      kill(pid_, SIGCONT);   // a paused scheduler takes SIGTERM only once it runs again
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
@@ -64,18 +65,31 @@ class CupsServer {
   const std::string& error() const { return error_; }
   std::string device_file(const std::string& queue) const { return dir_ + "/" + queue + ".out"; }
 
-  // A PDF printer on A4 paper whose device is the file device_file(queue), accepting jobs: its
+  // A PDF printer on A4 paper (or Letter) whose device is the file device_file(queue), accepting jobs: its
   // driver takes PDF and hands it on unchanged through CUPS's own pass-through filter. (A raw
   // queue would do, but CUPS 2.4 runs no filter for a raw job to a file device and writes
   // nothing.)
-  bool add_queue(const std::string& queue) {
+  // paper "Letter" makes the queue's default paper US Letter instead of A4.
+  bool add_queue(const std::string& queue, const std::string& paper = "A4") {
     const std::string ppd = dir_ + "/" + queue + ".ppd";
-    std::ofstream(ppd) << pdf_printer_ppd;
+    std::string text = pdf_printer_ppd;
+    if (paper == "Letter") {
+      for (size_t at; (at = text.find("A4")) != std::string::npos;) text.replace(at, 2, "Letter");
+      for (size_t at; (at = text.find("595 842")) != std::string::npos;) text.replace(at, 7, "612 792");
+    }
+    std::ofstream(ppd) << text;
     return admin("lpadmin -h " + shell_quote(socket_) + " -p " + queue + " -v " +
                  shell_quote("file://" + device_file(queue)) + " -P " + shell_quote(ppd) + " -E");
   }
   bool make_default(const std::string& queue) { return admin("lpadmin -h " + shell_quote(socket_) + " -d " + queue); }
   bool reject_jobs(const std::string& queue) { return admin("cupsreject -h " + shell_quote(socket_) + " " + queue); }
+  // cupsdisable: the queue still accepts jobs but holds them unprinted, with the reason given.
+  bool stop_queue(const std::string& queue, const std::string& reason) {
+    return admin("cupsdisable -h " + shell_quote(socket_) + " -r " + shell_quote(reason) + " " + queue);
+  }
+  // The scheduler stopped (SIGSTOP): its socket still takes connections, but nothing answers.
+  void pause() { kill(pid_, SIGSTOP); }
+  void resume() { kill(pid_, SIGCONT); }
   std::string log() const { return read_text_file(dir_ + "/log/error_log"); }
 
  private:

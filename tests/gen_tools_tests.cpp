@@ -102,7 +102,7 @@ TEST_F(GenTools, GivenLevelsFromFullScaleToSilenceWhenExportedThenDbIsOfFullScal
   const ToolRun run = run_tool("gen2csv", shell_quote(write_gen("db.gen", d)));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "point,fnum,chip_hz,shown_hz,curve1_level,curve1_db\n"
+            "point,fnum,chip_hz,shown_hz,curve0_level,curve0_db\n"
             "0,100,75.861,76.257,255,0.00\n"
             "1,101,76.619,77.019,191,-6.09\n"
             "2,102,77.378,77.782,129,-42.08\n"
@@ -122,7 +122,8 @@ TEST_F(GenTools, GivenThreeMultigraphCurvesOnAFallingRangeWhenExportedThenEachCu
   const auto rows = csv_rows(run.out);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].size(), 10u);
-  EXPECT_EQ(rows[0][8], "curve3_level");
+  EXPECT_EQ(rows[0][4], "curve0_level");
+  EXPECT_EQ(rows[0][8], "curve2_level");
   EXPECT_EQ(rows[1][1], "300");
   EXPECT_EQ(rows[2][1], "299");
   EXPECT_EQ(rows[1][4], "200");
@@ -295,6 +296,54 @@ TEST_F(GenTools, GivenTwoFilesWhenPlottedAsSvgThenEveryCurveXIsOneStraightFuncti
     EXPECT_NEAR(low_path[static_cast<size_t>(p)].x, a + b * std::log10(chip_hz(40 + p, 2)), 0.01) << p;
     EXPECT_NEAR(high_path[static_cast<size_t>(p)].x, a + b * std::log10(chip_hz(50 + p, 5)), 0.01) << p;
   }
+}
+
+// The plot's frame: the stroked closed path of four corners that encloses the most area (the
+// legend's box is the other one); as top and bottom y.
+std::pair<double, double> frame_top_bottom(const std::vector<std::vector<Vertex>>& paths) {
+  double best = 0, top = 0, bottom = 0;
+  for (const auto& v : paths) {
+    if (v.size() != 4) continue;
+    const auto [lo_x, hi_x] = std::minmax({v[0].x, v[1].x, v[2].x, v[3].x});
+    const auto [lo_y, hi_y] = std::minmax({v[0].y, v[1].y, v[2].y, v[3].y});
+    if ((hi_x - lo_x) * (hi_y - lo_y) > best) best = (hi_x - lo_x) * (hi_y - lo_y), top = lo_y, bottom = hi_y;
+  }
+  return {top, bottom};
+}
+
+// Levels 160 and 218 are -12.0 and -3.0 dB of full scale (20 log10((L - 128) / 127)). The
+// level axis fitted to them in whole 6 dB steps is -12 to 0; a --db-range given wins.
+TEST_F(GenTools, GivenLevelsFromMinus12ToMinus3DbWhenPlottedThenTheAxisFitsThemIn6DbSteps) {
+  SweepFileData d = rising(100, 140, 30, 1);
+  for (int p = 0; p < 30; ++p) d.sweep_buffer[static_cast<size_t>(p * 7)] = p % 2 ? 218 : 160;
+  const std::string gen = shell_quote(write_gen("band.gen", d));
+  const struct { const char* options; double bottom_db, top_db; } cases[] = {
+      {"", -12.0, 0.0}, {" --db-range -30:6", -30.0, 6.0}, {" --lin", -12.0, 0.0}};
+  for (const auto& c : cases) {
+    const ToolRun run = run_tool("genplot", gen + " -o " + shell_quote(path("band.svg")) + c.options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto paths = stroked_paths(read_text_file(path("band.svg")));
+    ASSERT_EQ(paths[0].size(), 30u) << c.options;
+    const auto [top, bottom] = frame_top_bottom(paths);
+    // y = a + b dB, from the two levels the curve alternates between.
+    const double db_low = 20 * std::log10(32 / 127.0), db_high = 20 * std::log10(90 / 127.0);
+    const double b = (paths[0][1].y - paths[0][0].y) / (db_high - db_low), a = paths[0][0].y - b * db_low;
+    EXPECT_NEAR((bottom - a) / b, c.bottom_db, 0.1) << c.options;
+    EXPECT_NEAR((top - a) / b, c.top_db, 0.1) << c.options;
+  }
+}
+
+// --lin: every curve x is one straight function of the frequency itself.
+TEST_F(GenTools, GivenLinWhenPlottedThenEveryCurveXIsOneStraightFunctionOfHz) {
+  const std::string gen = write_gen("lin.gen", zigzag(40, 24, 8));
+  const ToolRun run = run_tool("genplot", shell_quote(gen) + " --lin -o " + shell_quote(path("lin.svg")));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto paths = stroked_paths(read_text_file(path("lin.svg")));
+  ASSERT_EQ(paths[0].size(), 24u);
+  const double h0 = chip_hz(40, 5), h1 = chip_hz(63, 5);
+  const double b = (paths[0][23].x - paths[0][0].x) / (h1 - h0), a = paths[0][0].x - b * h0;
+  EXPECT_GT(b, 0);
+  for (int p = 0; p < 24; ++p) EXPECT_NEAR(paths[0][static_cast<size_t>(p)].x, a + b * chip_hz(40 + p, 5), 0.01) << p;
 }
 
 TEST_F(GenTools, GivenASizeWhenPlottedAsPngThenThePictureHasThatSize) {

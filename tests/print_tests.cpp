@@ -1,5 +1,5 @@
-// Printing the Graph window: to a real CUPS scheduler the test starts itself (a raw queue whose
-// device is a file), where the job must arrive as a page that shows the window's pixels; a
+// Printing the Graph window: to a real CUPS scheduler the test starts itself (a queue whose
+// device is a file), where the job must arrive as a page drawn for paper; a stopped queue, a
 // queue that refuses jobs, or one that is not there, is reported and the picture saved; with
 // no printer the picture is saved as graphNNN.png and the message names it.
 #include <cups/cups.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/graph.h"
 #include "app/print.h"
 #include "panel_fixture.h"
 #include "runtime/settings.h"
@@ -74,6 +76,7 @@ class Print : public PanelTest {
     fs::remove_all(dir_);
     settings = Settings{};
     cupsSetServer(nullptr);
+    graph_reset();
     PanelTest::TearDown();
   }
 
@@ -136,46 +139,102 @@ bool job_completes(const std::string& queue, int job) {
   return false;
 }
 
-TEST_F(Print, GivenAPrintQueueWhenPrintedThenOneA4PageArrivesShowingTheGraphWindow) {
-  ASSERT_TRUE(serve("graphq", "graphq")) << cups_.error();
-  const Rgb screen = show_graph_window();
+// The sweep buffer with curves 0 .. curves - 1 over F-numbers 10 to 994 at the multiplier's
+// factor 16 (121 Hz to 12 kHz shown), each curve a ramp of its own, and the settings the header
+// reports.
+void record_curves(int curves) {
+  sweep.sweep_start_fnum = 10;
+  sweep.sweep_stop_fnum = 994;
+  sweep.point_count = 984;
+  sweep.curve_index = static_cast<int16_t>(curves == 1 ? 0 : curves);
+  sweep.step_delay_ms = 20;
+  gen.mult_factor = 16;
+  for (int p = 0; p < 984; ++p)
+    for (int c = 0; c < curves; ++c)
+      sweep.sweep_buffer[static_cast<size_t>(p * 7 + c)] = static_cast<uint8_t>(140 + 15 * c + p / 100);
+  graph_title_copy("Speaker A");
+  settings.dut = "lowpass:1000:1";
+}
+
+// The colours the curves are printed in, as 8-bit RGB: red, blue, green, magenta, orange, teal,
+// brown.
+constexpr uint8_t printed_rgb[7][3] = {{204, 26, 26}, {26, 64, 204}, {26, 140, 38}, {166, 38, 166},
+                                       {230, 128, 0}, {0, 140, 140}, {115, 77, 26}};
+
+int pixels_near(const Rgb& image, const uint8_t* want, int tolerance) {
+  int n = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* got = image.at(x, y);
+      n += std::abs(got[0] - want[0]) <= tolerance && std::abs(got[1] - want[1]) <= tolerance &&
+           std::abs(got[2] - want[2]) <= tolerance;
+    }
+  return n;
+}
+
+std::string today() {
+  char text[16];
+  const std::time_t t = std::time(nullptr);
+  std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&t));
+  return text;
+}
+
+// The page for one and for seven curves, as a printer renders it: white ground, the legend names
+// every curve in its colour, the header holds the title, the date, the settings and the device
+// under test, the axes their labels (255 is 0.0 dB of full scale, 192 -6.0 dB: 20 log10(64/127)).
+// F-numbers 10 and 994 at the factor 16 are 122.0 and 12127.8 Hz (fnum x 440/577 x 16).
+TEST_F(Print, GivenCurvesWhenPrintedThenThePageIsDrawnForPaperWithHeaderAndLegend) {
+  ASSERT_TRUE(serve("paper", "paper")) << cups_.error();
+  for (int curves : {1, 7}) {
+    SCOPED_TRACE(std::to_string(curves) + " curves");
+    show_graph_window();
+    record_curves(curves);
+    fs::remove(cups_.device_file("paper"));
+    const int job = curves == 1 ? 1 : 2;
+
+    print_graph();
+
+    EXPECT_NE(message().find("PRINT JOB " + std::to_string(job) + " SENT TO\r\npaper"), std::string::npos) << message();
+    ASSERT_TRUE(job_completes("paper", job)) << cups_.log();
+    const std::string page = cups_.device_file("paper");
+    const ToolRun info = run_command("pdfinfo " + shell_quote(page));
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("841.89 x 595.28 pts (A4)"), std::string::npos) << info.out;
+
+    const ToolRun text = run_command("pdftotext -layout " + shell_quote(page) + " -");
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const std::string& want : {std::string("Speaker A"), today(), std::string("lowpass:1000:1"),
+                                    std::string("range 122.0 Hz to 12127.8 Hz"), std::string("multiplier x16"),
+                                    std::string("step time 20 ms"), std::string("correction off (Nor)"),
+                                    std::string("frequency (Hz)"), std::string("0.0 dB 255"), std::string("-6.0 dB 192")})
+      EXPECT_NE(text.out.find(want), std::string::npos) << want << " in\n" << text.out;
+    for (int c = 0; c < 7; ++c)
+      EXPECT_EQ(text.out.find("curve " + std::to_string(c)) != std::string::npos, c < curves) << c << "\n" << text.out;
+
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile " + shell_quote(page) + " " + shell_quote(dir_ + "/page")).c_str()), 0);
+    const Rgb rendered = read_ppm(dir_ + "/page.ppm");
+    ASSERT_EQ(rendered.width, 1170);   // 297 mm at 100 dpi
+    const uint8_t white[3] = {255, 255, 255}, black[3] = {0, 0, 0};
+    EXPECT_GT(pixels_near(rendered, white, 8), rendered.width * rendered.height * 85 / 100);
+    EXPECT_LT(pixels_near(rendered, black, 60), rendered.width * rendered.height * 5 / 100);
+    for (int c = 0; c < 7; ++c)   // each curve's swatch in the legend, at least 15 x 5 pixels
+      EXPECT_EQ(pixels_near(rendered, printed_rgb[c], 12) >= 75, c < curves) << "curve " << c;
+  }
+}
+
+// The paper is the queue's default: a queue set up for Letter gets a Letter page.
+TEST_F(Print, GivenAQueueOnLetterPaperWhenPrintedThenThePageIsLetter) {
+  ASSERT_TRUE(serve("letter", nullptr)) << cups_.error();
+  ASSERT_TRUE(cups_.add_queue("letter", "Letter")) << cups_.error();
+  show_graph_window();
+  record_curves(1);
 
   print_graph();
 
-  EXPECT_NE(message().find("PRINT JOB 1 SENT TO\r\ngraphq"), std::string::npos) << message();
-  ASSERT_TRUE(job_completes("graphq", 1)) << cups_.log();
-  const std::string page = cups_.device_file("graphq");
-  const ToolRun info = run_command("pdfinfo " + shell_quote(page));
-  ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("841.89 x 595.28 pts (A4)"), std::string::npos) << info.out;
-
-  // The picture the page holds is the window, pixel for pixel.
-  ASSERT_EQ(std::system(("pdfimages " + shell_quote(page) + " " + shell_quote(dir_ + "/img")).c_str()), 0);
-  const Rgb embedded = read_ppm(dir_ + "/img-000.ppm");
-  ASSERT_EQ(embedded.width, 640);
-  ASSERT_EQ(embedded.height, 336);
-  EXPECT_TRUE(embedded.bytes == screen.bytes);
-
-  // And the page as a printer would render it shows it: centred, as large as 15 mm margins let
-  // it be (267 mm across, 180 mm down at most), each screen pixel a sharp square whose middle
-  // has the pixel's colour. (At 300 dpi a screen pixel is 4.9 page pixels: poppler smooths
-  // pictures enlarged less than 4 times, whatever the page asks for.)
-  ASSERT_EQ(std::system(("pdftoppm -r 300 -singlefile " + shell_quote(page) + " " + shell_quote(dir_ + "/page")).c_str()), 0);
-  const Rgb rendered = read_ppm(dir_ + "/page.ppm");
-  ASSERT_EQ(rendered.width, 3508);   // 297 mm at 300 dpi
-  ASSERT_EQ(rendered.height, 2481);  // 210 mm, rounded up
-  const double mm = std::min(267.0 / 640, 180.0 / 336);   // millimetres per screen pixel
-  const double px = mm / 25.4 * 300, left = (297 - 640 * mm) / 2 / 25.4 * 300, top = (210 - 336 * mm) / 2 / 25.4 * 300;
-  int wrong = 0;
-  for (int y = 0; y < 336; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      const uint8_t* got = rendered.at(static_cast<int>(left + (x + 0.5) * px), static_cast<int>(top + (y + 0.5) * px));
-      const uint8_t* want = screen.at(x, y);
-      wrong += got[0] != want[0] || got[1] != want[1] || got[2] != want[2];
-    }
-  }
-  EXPECT_EQ(wrong, 0);
+  ASSERT_TRUE(job_completes("letter", 1)) << cups_.log() << message();
+  const ToolRun info = run_command("pdfinfo " + shell_quote(cups_.device_file("letter")));
+  EXPECT_NE(info.out.find("792 x 612 pts (letter)"), std::string::npos) << info.out;
 }
 
 TEST_F(Print, GivenNoQueueNamedWhenPrintedThenTheServersDefaultQueueTakesTheJob) {
@@ -192,13 +251,13 @@ TEST_F(Print, GivenNoQueueNamedWhenPrintedThenTheServersDefaultQueueTakesTheJob)
   EXPECT_FALSE(fs::exists(cups_.device_file("other")));
 }
 
-TEST_F(Print, GivenAServerWithoutADefaultQueueWhenPrintedThenThePictureIsSavedWithoutComplaint) {
+TEST_F(Print, GivenAServerWithoutADefaultQueueWhenPrintedThenThatIsSaidAndThePictureSaved) {
   ASSERT_TRUE(serve("", "other")) << cups_.error();
   show_graph_window();
 
   print_graph();
 
-  EXPECT_EQ(message(), "GRAPH SAVED AS\r\ngraph001.png\r\n");
+  EXPECT_EQ(message(), "NO DEFAULT PRINTER\r\nGRAPH SAVED AS\r\ngraph001.png\r\n");
   EXPECT_FALSE(fs::exists(cups_.device_file("other")));
 }
 
@@ -210,11 +269,58 @@ TEST_F(Print, GivenAQueueThatRefusesJobsWhenPrintedThenTheRefusalIsShownAndThePi
   print_graph();
 
   EXPECT_NE(message().find("NOT PRINTED ON shut:"), std::string::npos) << message();
-  EXPECT_NE(message().find("not accepting jobs"), std::string::npos) << message();   // the service's reason
+  EXPECT_NE(message().find("NOT ACCEPTING JOBS"), std::string::npos) << message();   // the service's reason
   EXPECT_EQ(message().find("SENT"), std::string::npos) << message();
   EXPECT_NE(message().find("GRAPH SAVED AS\r\ngraph001.png"), std::string::npos) << message();
   EXPECT_TRUE(fs::exists("graph001.png"));
   EXPECT_FALSE(fs::exists(cups_.device_file("shut")));
+}
+
+TEST_F(Print, GivenAStoppedQueueWhenPrintedThenItsStateAndReasonAreShownAndThePictureSaved) {
+  ASSERT_TRUE(serve("jammed", "jammed")) << cups_.error();
+  ASSERT_TRUE(cups_.stop_queue("jammed", "paper jam")) << cups_.error();
+  show_graph_window();
+
+  print_graph();
+
+  EXPECT_NE(message().find("NOT PRINTED ON jammed:\r\nQUEUE STOPPED: paper jam"), std::string::npos) << message();
+  EXPECT_EQ(message().find("SENT"), std::string::npos) << message();
+  EXPECT_NE(message().find("GRAPH SAVED AS\r\ngraph001.png"), std::string::npos) << message();
+  EXPECT_TRUE(fs::exists("graph001.png"));
+  cups_job_t* jobs = nullptr;
+  const int held = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "jammed", 0, CUPS_WHICHJOBS_ALL);
+  cupsFreeJobs(held, jobs);
+  EXPECT_EQ(held, 0);   // nothing left waiting in the queue
+}
+
+// A scheduler that has stopped answering, from the start or once the queue has been found: the
+// wait is bounded (CUPS alone waits a minute), the message says the server did not answer and
+// the picture is saved. The bound checked is a hang's, far above the few seconds allowed.
+TEST_F(Print, GivenAPrintServerThatDoesNotAnswerWhenPrintedThenTheWaitEndsAndThePictureIsSaved) {
+  ASSERT_TRUE(serve("quiet", "quiet")) << cups_.error();
+  show_graph_window();
+  cups_.pause();
+
+  const auto start = std::chrono::steady_clock::now();
+  print_graph();
+  const double waited_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cups_.resume();
+
+  EXPECT_LT(waited_s, 20);
+  EXPECT_NE(message().find("NO PRINT SERVER ANSWERED"), std::string::npos) << message();
+  EXPECT_EQ(message().find("SENT"), std::string::npos) << message();
+  EXPECT_NE(message().find("GRAPH SAVED AS\r\ngraph001.png"), std::string::npos) << message();
+}
+
+TEST_F(Print, GivenNoPrintServerWhenPrintedThenTheMessageSaysNoneAnsweredAndThePictureIsSaved) {
+  settings.printer = "";
+  cupsSetServer((dir_ + "/no-server.sock").c_str());
+  show_graph_window();
+
+  print_graph();
+
+  EXPECT_EQ(message(), "NO PRINT SERVER ANSWERED\r\nGRAPH SAVED AS\r\ngraph001.png\r\n");
+  EXPECT_STREQ(panel.message_window->name, "print");
 }
 
 TEST_F(Print, GivenAQueueTheServerDoesNotHaveWhenPrintedThenItIsNamedAndThePictureSaved) {

@@ -20,8 +20,10 @@ constexpr const char* usage =
 
 std::string header_row(const SweepTable& table) {
   std::string row = "point,fnum,chip_hz,shown_hz";
-  for (int c = 1; c <= table.curve_count; ++c)
-    row += ",curve" + std::to_string(c) + "_level,curve" + std::to_string(c) + "_db";
+  for (int c = 0; c < table.curve_count; ++c) {
+    const std::string name = sweep_curve_name(c, "");
+    row += "," + name + "_level," + name + "_db";
+  }
   return row + "\n";
 }
 

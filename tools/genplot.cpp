@@ -1,6 +1,6 @@
 // genplot: the curves of one or more sweep data files (*.gen) overlaid on a logarithmic frequency
 // axis and a dB axis, as a PNG or SVG picture drawn with cairo.
-//   genplot FILE.gen... -o OUT.png|OUT.svg [--title TEXT] [--size WxH] [--db-range MIN:MAX]
+//   genplot FILE.gen... -o OUT.png|OUT.svg [--title TEXT] [--size WxH] [--db-range MIN:MAX] [--lin]
 // The frequency of a point is what the chip plays (see gen2csv); levels are dB of full scale.
 // Exit status 0 when written; 2 for a usage error or a refused file (nothing is written); 1 when
 // the picture cannot be written.
@@ -22,9 +22,13 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: genplot FILE.gen... -o OUT.png|OUT.svg [--title TEXT] [--size WxH] [--db-range MIN:MAX]\n"
+    "usage: genplot FILE.gen... -o OUT.png|OUT.svg [--title TEXT] [--size WxH] [--db-range MIN:MAX] [--lin]\n"
+    "  --title     a title above the plot\n"
     "  --size      picture size in pixels, 320x200 to 4000x4000; default 900x540\n"
-    "  --db-range  the level axis in dB of full scale, -200 to 20; default -48:0\n";
+    "  --db-range  the level axis in dB of full scale, -200 to 20; default: the curves' levels\n"
+    "              in whole 6 dB steps\n"
+    "  --lin       a linear frequency axis (default logarithmic)\n"
+    "  The legend names each curve: file and curve number, as the Graph window counts them.\n";
 
 constexpr int size_min_w = 320, size_min_h = 200, size_max = 4000;   // 4000 x 4000 is 64 MB of pixels
 constexpr double db_lowest = -200.0, db_highest = 20.0;
@@ -34,7 +38,9 @@ struct Options {
   const char* output = nullptr;
   std::string title;
   int width = 900, height = 540;
-  double db_min = level_db_floor, db_max = 0.0;
+  double db_min = 0.0, db_max = 0.0;
+  bool db_given = false;   // --db-range; otherwise the range is fitted to the curves
+  bool lin = false;        // a linear frequency axis
   bool svg = false;
 };
 
@@ -75,7 +81,9 @@ std::string parse_options(int argc, char** argv, Options* o) {
       if (a == "-o") o->output = value;
       else if (a == "--title") o->title = value;
       else if (a == "--size" && !parse_size(value, o)) return std::string("--size ") + value + " is not WxH within 320x200 to 4000x4000";
-      else if (a == "--db-range" && !parse_db_range(value, o)) return std::string("--db-range ") + value + " is not MIN:MAX with -200 <= MIN < MAX <= 20";
+      else if (a == "--db-range" && !(o->db_given = parse_db_range(value, o))) return std::string("--db-range ") + value + " is not MIN:MAX with -200 <= MIN < MAX <= 20";
+    } else if (a == "--lin") {
+      o->lin = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return a + " is not an option";
     } else {
@@ -99,7 +107,7 @@ std::string base_name(const std::string& path) {
 void add_series(const SweepTable& t, std::vector<Series>* all) {
   for (int c = 0; c < t.curve_count; ++c) {
     Series s;
-    s.label = base_name(t.path) + (t.curve_count > 1 ? " curve " + std::to_string(c + 1) : "");
+    s.label = base_name(t.path) + " " + sweep_curve_name(c);
     for (int p = 0; p < t.data.point_count; ++p) {
       const int fnum = sweep_point_fnum(t, p);
       if (fnum <= 0) continue;
@@ -108,6 +116,20 @@ void add_series(const SweepTable& t, std::vector<Series>* all) {
     }
     all->push_back(std::move(s));
   }
+}
+
+// The level axis that holds every point of the curves, its ends on whole multiples of 6 dB, so
+// that no curve is squashed into a band and the margin is under 6 dB either side; a flat set of
+// curves gets one 6 dB step above its level.
+constexpr double db_fit_step = 6.0;
+
+void fit_level_range(const std::vector<Series>& all, Options* o) {
+  double lo = 1e300, hi = -1e300;
+  for (const Series& s : all)
+    for (double db : s.db) lo = std::fmin(lo, db), hi = std::fmax(hi, db);
+  o->db_min = std::floor(lo / db_fit_step) * db_fit_step;
+  o->db_max = std::ceil(hi / db_fit_step) * db_fit_step;
+  if (o->db_max <= o->db_min) o->db_max = o->db_min + db_fit_step;
 }
 
 // ---- Drawing -------------------------------------------------------------------------------
@@ -120,11 +142,8 @@ struct Plot {
   double y_of(double db) const { return bottom - (db - db_min) / (db_max - db_min) * (bottom - top); }
 };
 
-// Distinct colours for the curves, dark enough on white: red, blue, green, magenta, orange,
-// teal, brown, black, then again.
-constexpr double curve_rgb[][3] = {{0.80, 0.10, 0.10}, {0.10, 0.25, 0.80}, {0.10, 0.55, 0.15},
-                                   {0.65, 0.15, 0.65}, {0.90, 0.50, 0.00}, {0.00, 0.55, 0.55},
-                                   {0.45, 0.30, 0.10}, {0.00, 0.00, 0.00}};
+// The curves' colours: the printed page's.
+constexpr const double (&curve_rgb)[8][3] = print_curve_rgb;
 constexpr double font_px = 13.0;
 
 void set_rgb(cairo_t* cr, const double* rgb) { cairo_set_source_rgb(cr, rgb[0], rgb[1], rgb[2]); }
@@ -282,7 +301,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "genplot: no point above 0 Hz to plot\n");
     return 2;
   }
-  Job job{&options, &series, log_axis_around(all_hz)};
+  if (!options.db_given) fit_level_range(series, &options);
+  const int max_hz_steps = options.width / 90;   // a label needs about 90 pixels
+  Job job{&options, &series, options.lin ? linear_axis_around(all_hz, max_hz_steps) : log_axis_around(all_hz)};
   std::string message;
   const bool written = tool_replace_file(options.output, write_picture, &job, &message);
   // The font caches cairo and fontconfig keep for the process, handed back so that a leak

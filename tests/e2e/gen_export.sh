@@ -10,7 +10,7 @@ gen="$work/lowpass.gen"
 [ "$(stat -c %s "$gen" 2>/dev/null)" = 7012 ] || { fail "no 7012-byte lowpass.gen saved"; finish; exit; }
 
 "$build/gen2csv" "$gen" -o "$work/lowpass.csv" 2>"$work/csv.err" || fail "gen2csv: $(cat "$work/csv.err")"
-head -1 "$work/lowpass.csv" | grep -qx "point,fnum,chip_hz,shown_hz,curve1_level,curve1_db" ||
+head -1 "$work/lowpass.csv" | grep -qx "point,fnum,chip_hz,shown_hz,curve0_level,curve0_db" ||
   fail "header $(head -1 "$work/lowpass.csv")"
 rows=$(($(wc -l <"$work/lowpass.csv") - 1))
 [ "$rows" -eq 985 ] || fail "$rows points, expected F-numbers 10 to 994"

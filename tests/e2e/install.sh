@@ -14,9 +14,9 @@ make -s -C "$source_dir" install BUILD="$build" PREFIX=/opt/sonoprobe DESTDIR="$
 prefix="$work/root/opt/sonoprobe"
 for program in sonoprobe gen2csv genplot opl-render; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not in $prefix/bin"
-  page="$prefix/share/man/man1/$program.1"
+  page="$prefix/share/man/man1/$program.1.gz"
   [ -f "$page" ] || fail "no man page for $program"
-  MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/warnings" || fail "man -l $program.1 failed"
+  MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/warnings" || fail "man -l $program.1.gz failed"
   [ -s "$work/warnings" ] && fail "man -l $program.1 warns: $(cat "$work/warnings")"
   grep -q "^NAME" "$work/page" || fail "$program.1 has no NAME section"
   grep -Eq "^ *$program +- " "$work/page" || fail "$program.1 does not name $program"

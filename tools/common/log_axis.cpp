@@ -32,7 +32,22 @@ std::string tick_label(double hz) {
 
 }  // namespace
 
-double LogAxis::fraction(double hz) const { return std::log10(hz / lo_hz) / std::log10(hi_hz / lo_hz); }
+double LogAxis::fraction(double hz) const {
+  if (linear) return (hz - lo_hz) / (hi_hz - lo_hz);
+  return std::log10(hz / lo_hz) / std::log10(hi_hz / lo_hz);
+}
+
+LogAxis linear_axis_around(const std::vector<double>& hz, int max_steps) {
+  const auto [lo, hi] = std::minmax_element(hz.begin(), hz.end());
+  const double span = *hi > *lo ? *hi - *lo : std::fmax(*lo, 1.0);
+  LogAxis axis;
+  axis.linear = true;
+  axis.step_hz = linear_axis_step(span, max_steps);
+  axis.lo_hz = std::floor(*lo / axis.step_hz) * axis.step_hz;
+  axis.hi_hz = std::ceil(*hi / axis.step_hz) * axis.step_hz;
+  if (axis.hi_hz <= axis.lo_hz) axis.hi_hz = axis.lo_hz + axis.step_hz;
+  return axis;
+}
 
 LogAxis log_axis_around(const std::vector<double>& hz) {
   const auto [lo, hi] = std::minmax_element(hz.begin(), hz.end());
@@ -46,6 +61,14 @@ LogAxis log_axis_around(const std::vector<double>& hz) {
 
 std::vector<AxisTick> log_axis_ticks(const LogAxis& axis, double max_labels) {
   std::vector<AxisTick> ticks;
+  if (axis.linear) {
+    const long count = std::lround((axis.hi_hz - axis.lo_hz) / axis.step_hz);
+    for (long i = 0; i <= count; ++i) {
+      const double hz = axis.lo_hz + static_cast<double>(i) * axis.step_hz;
+      ticks.push_back({hz, false, tick_label(std::fabs(hz) < axis.step_hz * 1e-9 ? 0.0 : hz)});
+    }
+    return ticks;
+  }
   for (double decade = std::pow(10.0, std::floor(std::log10(axis.lo_hz)));
        decade <= axis.hi_hz * (1 + relative_slack); decade *= 10) {
     for (double m : mantissas) {
@@ -58,10 +81,4 @@ std::vector<AxisTick> log_axis_ticks(const LogAxis& axis, double max_labels) {
     for (AxisTick& t : ticks)
       if (!t.decade) t.label.clear();
   return ticks;
-}
-
-double linear_axis_step(double span, int max_steps) {
-  for (double decade = std::pow(10.0, std::floor(std::log10(span / max_steps)));; decade *= 10)
-    for (double m : mantissas)
-      if (span / (m * decade) <= max_steps * (1 + relative_slack)) return m * decade;
 }

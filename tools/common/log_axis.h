@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/plot_scale.h"   // linear_axis_step
+
 struct LogAxis {
-  double lo_hz = 10.0, hi_hz = 100000.0;   // the ends, both 1-2-5 values
-  // Where hz lies between the ends: log10(hz / lo) / log10(hi / lo), 0 at lo, 1 at hi.
+  double lo_hz = 10.0, hi_hz = 100000.0;   // the ends, both 1-2-5 values (linear: steps)
+  bool linear = false;                     // a linear axis (genplot --lin) instead
+  double step_hz = 0;                      // linear: the distance of its ticks
+  // Where hz lies between the ends: log10(hz / lo) / log10(hi / lo), 0 at lo, 1 at hi; on a
+  // linear axis (hz - lo) / (hi - lo).
   double fraction(double hz) const;
 };
 
@@ -20,8 +25,9 @@ struct AxisTick {
 // The smallest 1-2-5 range that holds every frequency (all above 0); a single frequency gets
 // the 1-2-5 values on either side of it.
 LogAxis log_axis_around(const std::vector<double>& hz);
-// The 1-2-5 ticks within the axis. All are labelled when there are at most max_labels of them,
+// A linear axis that holds every frequency, its ends and ticks on whole 1-2-5 steps, at most
+// max_steps of them.
+LogAxis linear_axis_around(const std::vector<double>& hz, int max_steps);
+// The 1-2-5 ticks within the axis (linear: one at every step, all labelled). All are labelled when there are at most max_labels of them,
 // else only the decades.
 std::vector<AxisTick> log_axis_ticks(const LogAxis& axis, double max_labels);
-// The smallest step of 1, 2 or 5 times a power of ten that cuts span into at most max_steps.
-double linear_axis_step(double span, int max_steps);

@@ -65,8 +65,6 @@ int sweep_level(const SweepTable& table, int point, int curve) {
   return table.data.sweep_buffer[static_cast<size_t>(point * gen_sweep_curves + curve)];
 }
 
-double level_db(int level) {
-  if (level <= level_silent) return level_db_floor;
-  const double db = 20.0 * std::log10((level - level_silent) / level_full_scale);
-  return db < level_db_floor ? level_db_floor : db;
+std::string sweep_curve_name(int curve, const char* between) {
+  return "curve" + std::string(between) + std::to_string(curve);
 }

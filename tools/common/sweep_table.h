@@ -10,15 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/level_scale.h"
 #include "app/sweep_file.h"
-
-// A level of 128 reads a silent input, 255 the converter's full scale; every level in between
-// stands for the peak (level - 128) / 127 of full scale.
-constexpr int level_silent = 128;
-constexpr double level_full_scale = 127.0;
-// The 8-bit reading resolves nothing below one step, 20 log10(1/127) = -42.1 dB; silence and
-// anything below it are shown at this floor.
-constexpr double level_db_floor = -48.0;
 
 struct SweepTable {
   std::string path;
@@ -38,5 +31,6 @@ double chip_tone_hz(int fnum, int block);
 // The frequency the program shows for an F-number at the file's factor.
 double shown_tone_hz(const SweepTable& table, int fnum);
 int sweep_level(const SweepTable& table, int point, int curve);
-// 20 log10((level - 128) / 127), never below level_db_floor.
-double level_db(int level);
+// A curve's name, in the Graph window's numbering: curve 0 is SweepGra's (and the first
+// SweepMul pass's), the others follow in the file's columns. "curve 0"; "curve0" with between "".
+std::string sweep_curve_name(int curve, const char* between = " ");
