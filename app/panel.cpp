@@ -50,7 +50,7 @@ using G = PanelViews;
 // Creation order: each window, then its controls; the main window last. Labels are exact,
 // spaces included: they set the drawn widths.
 const PanelView panel_views[] = {
-    {.handle = &G::message_window, .kind = XV_WINDOW, .name = "help..help", .x = 300, .y = 300,
+    {.handle = &G::message_window, .kind = XV_WINDOW, .name = panel_message_title, .x = 300, .y = 300,
      .width = 200, .height = 99},
     {.handle = &G::message_pane, .kind = XV_PANE, .name = ""},
 
@@ -217,6 +217,11 @@ View* create_view(const PanelView& p) {
 
 void build_panel() {
   for (const PanelView& p : panel_views) panel.*p.handle = create_view(p);
+}
+
+void open_message_window() {
+  xv_set_title(panel.message_window, panel_message_title);
+  xv_open(panel.message_window);
 }
 
 void close_help_window(View*) { xv_close(panel.help_window); }

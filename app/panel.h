@@ -7,6 +7,8 @@ struct View;
 
 constexpr const char* panel_sweep_title_start = "SweepGraf";  // sweepgraf_window's first title
 constexpr const char* panel_graph_title_start = "Graph";      // graph_window's first title
+// The message window's own title; printing retitles it while it reports.
+constexpr const char* panel_message_title = "help..help";
 // A warning box needs only a short title; this one says what its pane holds.
 constexpr const char* panel_alert_title = "warning";
 
@@ -14,6 +16,8 @@ constexpr const char* panel_alert_title = "warning";
 // creates: nothing is opened or drawn.
 void build_panel();
 
+// Opens the message window under its own title, whatever a report before it was titled.
+void open_message_window();
 void close_help_window(View* view);
 void close_freq_window(View* view);
 void close_sweepgraf_window(View* view);

@@ -48,7 +48,7 @@ float hz_of(int16_t fnum) { return gen_display_hz(fnum, gen.mult_factor); }
 // else changes.
 bool memory_check() {
   if (coreleft() > sweep_min_free) return true;
-  xv_open(panel.message_window);
+  open_message_window();
   xv_print(panel.message_pane, no_memory_text);
   return false;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/graph.h"
+#include "app/panel.h"
 #include "app/tone.h"
 #include "runtime/delay.h"
 #include "dos/dosfile.h"
@@ -187,7 +188,7 @@ namespace {
 // message window says so.
 void take_file_factor() {
   if (gen.mult_unlocked == 0) {
-    xv_open(panel.message_window);
+    open_message_window();
     xv_print(panel.message_pane, locked_factor_text);
     delay(tone_refusal_ms);
     xv_close(panel.message_window);

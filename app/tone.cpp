@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "app/generator.h"
+#include "app/panel.h"
 #include "app/measure.h"
 #include "app/readout.h"
 #include "bgi/graphics.h"
@@ -82,7 +83,7 @@ void refuse_multiplier(View* choice) {
   choice->value = gen.prev_mult_index;
   xv_open(panel.main_window);
   xv_draw(choice, 1);
-  xv_open(panel.message_window);
+  open_message_window();
   xv_print(panel.message_pane, tone_refusal_text);
   delay(tone_refusal_ms);
   xv_close(panel.message_window);

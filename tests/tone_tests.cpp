@@ -161,6 +161,14 @@ TEST_F(Tone, RefusedMultiplierSpringsBackWithItsMessage) {
   EXPECT_FALSE(panel.message_window->is_open);
 }
 
+TEST_F(Tone, RefusedMultiplierAfterAPrintReportShowsTheMessageWindowsOwnTitle) {
+  // Given the message window retitled by an earlier report (printing titles it "print").
+  xv_set_title(panel.message_window, "print");
+  mark_sweep_start();
+  choose(panel.multiplier_choice, 5, on_multiplier_choice);
+  EXPECT_STREQ(panel.message_window->name, "help..help");
+}
+
 TEST_F(Tone, MultiplierChangeAcceptedOnceTheMarksAreCleared) {
   mark_sweep_start();
   // The end of a sweep clears the marks and the lock.
