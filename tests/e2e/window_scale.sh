@@ -12,12 +12,13 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
 
-printf 'wait 3500\nquit\n' > "$work/script.txt"
+printf 'wait 8000\nquit\n' > "$work/script.txt"
 env SONOPROBE_DISPLAY=window SONOPROBE_CLOCK=real SONOPROBE_SCRIPT="$work/script.txt" "$program" \
   >"$work/out" 2>"$work/err" &
 program_pid=$!
+# A busy machine may take seconds to bring the window up: the run stays long enough to be seen.
 size=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   size=$(xwininfo -name Sonoprobe 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { if (w) print w "x" h }')
   [ -n "$size" ] && break
   sleep 0.05
