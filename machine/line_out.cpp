@@ -18,6 +18,7 @@ struct LineState {
   uint64_t rendered = 0;                          // samples [0, rendered) exist
   LineTap tap = nullptr;
   LineTap recorder = nullptr;
+  LineRegisterTap register_tap = nullptr;
 
   LineState() { opl2_reset(chip); }
 };
@@ -97,6 +98,7 @@ void line_reset() {
   opl2_reset(s.chip);
   s.ring.fill(0);
   s.rendered = 0;
+  if (s.register_tap) s.register_tap(0, -1, 0);
 }
 
 uint64_t line_write_register(uint64_t sample, uint8_t reg, uint8_t value) {
@@ -104,6 +106,7 @@ uint64_t line_write_register(uint64_t sample, uint8_t reg, uint8_t value) {
   std::lock_guard guard(s.lock);
   render_locked(s, sample);
   opl2_write(s.chip, reg, value);
+  if (s.register_tap) s.register_tap(s.rendered, reg, value);
   return s.rendered;
 }
 
@@ -117,4 +120,10 @@ void line_set_recorder(LineTap tap) {
   LineState& s = line();
   std::lock_guard guard(s.lock);
   s.recorder = tap;
+}
+
+void line_set_register_tap(LineRegisterTap tap) {
+  LineState& s = line();
+  std::lock_guard guard(s.lock);
+  s.register_tap = tap;
 }
