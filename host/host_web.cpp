@@ -22,8 +22,10 @@
 
 // ---- The page's side (host/web/sonoprobe.js) ----------------------------------------------
 
-// The frame (gfx_width x gfx_height RGBA bytes) onto the canvas.
-EM_JS(void, web_show_frame, (const uint8_t* rgba), { Module.sonoprobe.showFrame(rgba); });
+// The frame (gfx_width x gfx_height RGBA bytes) onto the canvas; the page notes where the
+// mouse driver's arrow is in it (arrow 0: none), since it cannot move the system pointer there.
+EM_JS(void, web_show_frame, (const uint8_t* rgba, int arrow, int arrow_x, int arrow_y),
+      { Module.sonoprobe.showFrame(rgba, arrow, arrow_x, arrow_y); });
 // The next input event into ev[0..3] (kind, a, b, c); false when none is waiting.
 EM_JS(int, web_next_event, (int* ev), { return Module.sonoprobe.nextEvent(ev); });
 EM_JS(void, web_set_open, (int open), { Module.sonoprobe.setOpen(open); });
@@ -68,7 +70,7 @@ void paint(const HostShown& s) {
     *out++ = static_cast<uint8_t>(p);
     *out++ = 0xFF;
   }
-  web_show_frame(host.rgba.data());
+  web_show_frame(host.rgba.data(), s.arrow, s.arrow_x, s.arrow_y);
 }
 
 uint64_t repaint_if_due(uint64_t now) { return host_repaint_if_due(host.repaint, now, paint); }

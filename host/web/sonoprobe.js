@@ -15,7 +15,9 @@ Module.sonoprobe = (() => {
   // ---- Canvas ----
   const canvas = () => Module.canvas || document.getElementById('screen');
   let context = null, image = null;
-  S.showFrame = (ptr) => {
+  S.showFrame = (ptr, arrow, arrowX, arrowY) => {
+    S.arrow = arrow ? {x: arrowX, y: arrowY} : null;
+    if (S.firstFrameMs === undefined) S.firstFrameMs = performance.now();
     const c = canvas();
     if (!c) return;
     if (!context) {
@@ -159,11 +161,11 @@ Module.sonoprobe = (() => {
       removeRunDependency('sonoprobe-files');
     });
     // ?dut=lowpass:1000:1 is SONOPROBE_DUT=lowpass:1000:1; the program checks every value as it
-    // checks its environment. A script is fetched from the page's own server first.
+    // checks its environment. A script is fetched first (from the page's server, or a data: URL).
     query.forEach((value, name) => {
       const setting = 'SONOPROBE_' + name.toUpperCase();
       if (setting === 'SONOPROBE_SCRIPT' && value !== '') {
-        const path = '/input/' + (value.split('/').pop() || 'script.txt');
+        const path = '/input/' + (value.startsWith('data:') ? 'script.txt' : value.split('/').pop() || 'script.txt');
         ENV[setting] = path;
         addRunDependency('sonoprobe-script');
         fetch(value).then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(r.status)))
@@ -184,6 +186,9 @@ Module.sonoprobe = (() => {
   Module.printErr = say;
   Module.onExit = (status) => { S.exitStatus = status; S.sync(); say('[the program ended: status ' + status + ']'); };
   Module.arguments = [];
+  // The program's exit unwinds the wasm with emscripten's ExitStatus, which is no error.
+  addEventListener('unhandledrejection', (e) => { if (e.reason && e.reason.name === 'ExitStatus') e.preventDefault(); });
+  addEventListener('error', (e) => { if (e.error && e.error.name === 'ExitStatus') e.preventDefault(); });
 
   // ---- Page events ----
   addEventListener('DOMContentLoaded', () => {

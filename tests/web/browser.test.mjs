@@ -1,0 +1,161 @@
+// The web build in headless chromium: start-up, the tone from the worklet, keys, the canvas
+// against the native program's screenshots, the register logs of every end-to-end script, the
+// files kept in IndexedDB, and the settings from the URL query.
+//   node --test tests/web/   (WEB_TEST_PAGE_DIR: the page's folder; WEB_TEST_NATIVE_BUILD: the
+//   native build whose program gives the references)
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {canvasRgb, differing, frequency, listen, openPage, pngRgb, runNative, scriptsDir, sleep,
+        startBrowser, waitFor} from './harness.mjs';
+
+// Standard VGA colours (0xRRGGBB) of the 16-colour palette's indices used below.
+const vga = {blue: [0x00, 0x00, 0xAA], green: [0x00, 0xAA, 0x00]};
+const pixel = (rgb, x, y) => [...rgb.subarray(3 * (y * 640 + x), 3 * (y * 640 + x) + 3)];
+
+// The pixels outside the pointer's arrow (11 x 18 from its hot spot), which the window draws
+// over the surface and a screenshot of the surface leaves out. The arrow's place comes from the
+// page, as the frame it painted had it.
+const offArrow = (pixels, arrow) => pixels.filter(([x, y]) =>
+  !arrow || x < arrow.x || x >= arrow.x + 11 || y < arrow.y || y >= arrow.y + 18);
+
+// A native script written for one test.
+function scriptFile(lines) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'sonoprobe-script-')), 'script.txt');
+  fs.writeFileSync(file, lines.join('\n') + '\n');
+  return file;
+}
+
+// Clicks the canvas at a point of the 640 x 480 surface, as a user's mouse would.
+async function clickSurface(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return {left: b.left, top: b.top, scale: b.width / 640};
+  });
+  await page.mouse.click(r.left + (x + 0.5) * r.scale, r.top + (y + 0.5) * r.scale);
+}
+
+let env;
+before(async () => { env = await startBrowser(); });
+after(async () => { await env.close(); });
+
+describe('start-up and the tone', () => {
+  test('the title frame within 0.5 s of the load, the panel after the title\'s 3 s', async () => {
+    const page = await openPage(env);
+    await waitFor(page, () => Module.sonoprobe.firstFrameMs !== undefined, undefined, 5000);
+    const first = await page.evaluate(() => Module.sonoprobe.firstFrameMs);
+    assert.ok(first < 500, `first frame ${first} ms after the load`);
+    assert.deepEqual(pixel(await canvasRgb(page), 320, 150), vga.blue, 'the title screen\'s blue box');
+    await sleep(3500 - first);
+    assert.deepEqual(pixel(await canvasRgb(page), 10, 10), vga.green, 'the panel\'s green title strip');
+    await page.closeContext();
+  });
+
+  test('ON plays 435-442 Hz from the worklet, OFF is silent, F1 opens help, Alt-X ends', async () => {
+    const page = await openPage(env);
+    await waitFor(page, () => Module.sonoprobe.frames > 1 && performance.now() > 3300);
+    await clickSurface(page, 40, 28);                  // ON
+    await listen(page);
+    await sleep(1500);
+    const on = await page.evaluate(() => window.quarters.splice(0));
+    const sounding = on.slice(2);                      // past the start and the worklet's lag
+    assert.ok(sounding.length >= 3, `${on.length} quarters heard`);
+    const hz = frequency(sounding);
+    assert.ok(hz >= 435 && hz <= 442, `the tone is ${hz.toFixed(1)} Hz`);
+    for (const q of sounding) assert.ok(q.rms > 0.01, `a quarter at rms ${q.rms}`);
+    await clickSurface(page, 78, 28);                  // OFF
+    await sleep(1000);
+    const off = await page.evaluate(() => window.quarters.splice(0));
+    assert.ok(off.slice(-2).every((q) => q.rms < 1e-4), `after OFF: rms ${off.map((q) => q.rms)}`);
+
+    await page.keyboard.press('F1');
+    await sleep(300);
+    const shown = await canvasRgb(page);
+    const arrow = await page.evaluate(() => Module.sonoprobe.arrow);
+    const native = runNative(scriptFile(['wait 3500', 'click 40 28', 'wait 1500', 'click 78 28',
+                                         'wait 1000', 'key F1', 'wait 300', 'shot help.png']));
+    assert.equal(native.status, 0, native.stderr);
+    const expected = pngRgb(path.join(native.dir, 'help.png'));
+    assert.deepEqual(offArrow(differing(shown, expected, 1000), arrow), [], 'the help window as the native program shows it');
+
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyX');
+    await page.keyboard.up('Alt');
+    await waitFor(page, () => Module.sonoprobe.exitStatus !== null, undefined, 6000);
+    assert.equal(await page.evaluate(() => Module.sonoprobe.exitStatus), 0);
+    assert.deepEqual(page.errors, []);
+    await page.closeContext();
+  });
+});
+
+describe('the page against the native program', () => {
+  // The last shot is taken when the program has nothing left to draw (the keyboard pointer's
+  // arrow comes a moment after the first one): the canvas then still shows that moment, while
+  // the native run has ended at it.
+  test('the canvas is the native screenshot, pixel for pixel; the page\'s own PNG too; both kept after a reload', async () => {
+    const lines = ['wait 3500', 'wait 500', 'shot first.png', 'wait 500', 'shot now.png'];
+    const native = runNative(scriptFile(lines), {SONOPROBE_MOUSE: 'off'});
+    assert.equal(native.status, 0, native.stderr);
+    const expected = pngRgb(path.join(native.dir, 'now.png'));
+    const context = await env.browser.createBrowserContext();
+    const page = await context.newPage();
+    const script = 'data:text/plain,' + encodeURIComponent(lines.join('\n') + '\n');
+    await page.goto(env.base + '?clock=virtual&mouse=off&script=' + encodeURIComponent(script));
+    await waitFor(page, () => { try { return FS.stat('/files/now.png').size > 0; } catch (e) { return false; } });
+    await sleep(200);
+    assert.deepEqual(differing(await canvasRgb(page), expected), []);
+    const png = await page.evaluate(() => {
+      let s = '';
+      for (const b of FS.readFile('/files/now.png')) s += String.fromCharCode(b);
+      return btoa(s);
+    });
+    const file = path.join(native.dir, 'page.png');
+    fs.writeFileSync(file, Buffer.from(png, 'base64'));
+    assert.deepEqual(differing(pngRgb(file), expected), [], 'the stored-zlib PNG reads back as the same picture');
+
+    await page.evaluate(() => new Promise((r) => FS.syncfs(false, r)));
+    await page.goto(env.base);
+    await waitFor(page, () => Module.sonoprobe.frames > 0);
+    assert.ok((await page.evaluate(() => Module.sonoprobe.files())).includes('now.png'));
+    await context.close();
+  });
+
+  // Each script in a page of its own (fresh IndexedDB), headless on the virtual clock, as the
+  // end-to-end tests run the native program.
+  const scripts = fs.readdirSync(scriptsDir).filter((f) => f.endsWith('.txt')).sort();
+  for (const script of scripts) {
+    test(`${script}: the same register log and exit status as native`, async () => {
+      const native = runNative(path.join(scriptsDir, script));
+      const page = await openPage(env, `display=headless&script=/scripts/${script}&opl_log=/tmp/opl.log`);
+      await waitFor(page, () => Module.sonoprobe.exitStatus !== null, undefined, 120000);
+      const result = await page.evaluate(() => ({
+        status: Module.sonoprobe.exitStatus,
+        log: (() => { try { return FS.readFile('/tmp/opl.log', {encoding: 'utf8'}); } catch (e) { return null; } })(),
+      }));
+      assert.equal(result.status, native.status, `page ${result.status}, native ${native.status}`);
+      assert.ok(native.log && native.log.length > 0, 'the native run logged');
+      assert.ok(result.log === native.log, `the logs differ (page ${result.log && result.log.length} bytes, native ${native.log.length})`);
+      await page.closeContext();
+    });
+  }
+});
+
+describe('settings from the URL query', () => {
+  const cases = [
+    {query: 'dut=nonsense', says: 'SONOPROBE_DUT'},
+    {query: 'clock=sometimes', says: 'SONOPROBE_CLOCK=sometimes is refused'},
+    {query: 'colour=red', says: 'SONOPROBE_COLOUR is not a setting'},
+  ];
+  for (const c of cases) {
+    test(`?${c.query} is refused as the environment would be`, async () => {
+      const page = await openPage(env, c.query);
+      await waitFor(page, () => Module.sonoprobe.exitStatus !== null, undefined, 10000);
+      const r = await page.evaluate(() => ({status: Module.sonoprobe.exitStatus, output: Module.sonoprobe.output}));
+      assert.equal(r.status, 2);
+      assert.ok(r.output.includes(c.says), r.output);
+      await page.closeContext();
+    });
+  }
+});
