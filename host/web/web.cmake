@@ -28,3 +28,25 @@ set_target_properties(chip_worklet PROPERTIES OUTPUT_NAME chip SUFFIX .wasm RUNT
 foreach(page_file index.html worklet.js)
   configure_file(${SONOPROBE_WEB_SRC}/${page_file} ${SONOPROBE_WEB_DIR}/${page_file} COPYONLY)
 endforeach()
+
+# The unit tests that need no native tool under node, with the host's own files (NODERAWFS):
+# build-web/unit_tests.js, run by tests/web/node_units.test.mjs. Left out: the files whose tests
+# need cairo, CUPS, SDL or child processes - the tools, printing, death tests (fork).
+set(SONOPROBE_NATIVE_ONLY_TESTS gen_tools_tests.cpp monkey_tests.cpp print_tests.cpp robust_files_tests.cpp
+    robust_run_tests.cpp opl_render_tests.cpp keys_tests.cpp memory_tests.cpp platform_tests.cpp
+    script_tests.cpp xview_block_tests.cpp xview_view_tests.cpp)
+if(EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  file(GLOB SONOPROBE_NODE_TESTS RELATIVE ${CMAKE_SOURCE_DIR}/tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_tests.cpp)
+  list(FILTER SONOPROBE_NODE_TESTS EXCLUDE REGEX "_sdl_tests\\.cpp$")
+  list(REMOVE_ITEM SONOPROBE_NODE_TESTS ${SONOPROBE_NATIVE_ONLY_TESTS})
+  list(TRANSFORM SONOPROBE_NODE_TESTS PREPEND ${CMAKE_SOURCE_DIR}/tests/)
+  add_executable(unit_tests ${SONOPROBE_NODE_TESTS} ${CMAKE_SOURCE_DIR}/tests/web/node_stubs.cpp)
+  target_link_libraries(unit_tests PRIVATE sonoprobe_app sonoprobe_testbench gtest gmock gtest_main)
+  target_compile_definitions(unit_tests PRIVATE SONOPROBE_VERSION="${PROJECT_VERSION}"
+    SONOPROBE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SONOPROBE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_link_options(unit_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+                      -sEXIT_RUNTIME=1 -sTOTAL_STACK=1048576)
+endif()
