@@ -13,6 +13,7 @@ __attribute__((export_name("chip_reset"))) void chip_reset() { opl2_reset(chip);
 __attribute__((export_name("chip_write"))) void chip_write(int reg, int value) {
   opl2_write(chip, static_cast<uint8_t>(reg), static_cast<uint8_t>(value));
 }
+__attribute__((export_name("chip_silent"))) int chip_silent() { return opl2_silent(chip) ? 1 : 0; }
 // Renders count (at most buffer_samples) samples into the buffer; returns its address.
 __attribute__((export_name("chip_render"))) int16_t* chip_render(int count) {
   if (count > buffer_samples) count = buffer_samples;

@@ -85,7 +85,8 @@ Module.sonoprobe = (() => {
   // ---- Sound ----
   const chipRate = 49716;
   const lagMs = 120;   // writes may come this late (a busy page) and still sound on time
-  const audio = {context: null, node: null, pending: [], starting: null};
+  // gesture: the user has clicked or typed, so the context may run; lastSend: when writes came.
+  const audio = {context: null, node: null, pending: [], starting: null, gesture: false, lastSend: 0};
   S.audioLagMs = () => lagMs + (audio.context && audio.context.baseLatency ? audio.context.baseLatency * 1000 : 0);
   S.audioOpen = () => {
     if (typeof AudioWorkletNode === 'undefined') return 0;
@@ -98,6 +99,9 @@ Module.sonoprobe = (() => {
           numberOfInputs: 0, outputChannelCount: [1],
           processorOptions: {lagSamples: Math.round(lagMs * chipRate / 1000)}});
         node.connect(ctx.destination);
+        node.port.onmessage = (e) => {
+          if (e.data.resting && performance.now() - audio.lastSend > 1000 && ctx.state === 'running') ctx.suspend();
+        };
         node.port.postMessage({module});
         audio.node = node;
         for (const m of audio.pending) node.port.postMessage(m);
@@ -114,11 +118,16 @@ Module.sonoprobe = (() => {
   S.audioSend = (ptr, count, now) => {
     const writes = Array.from(HEAPF64.subarray(ptr >> 3, (ptr >> 3) + count * 3));
     const m = {writes, now};
+    audio.lastSend = performance.now();
+    if (audio.gesture && audio.context && audio.context.state === 'suspended') audio.context.resume();
     if (audio.node) audio.node.port.postMessage(m);
     else audio.pending.push(m);
   };
   // Browsers start an AudioContext only after the user's first click or key.
-  const resumeAudio = () => { if (audio.context && audio.context.state !== 'running') audio.context.resume(); };
+  const resumeAudio = () => {
+    audio.gesture = true;
+    if (audio.context && audio.context.state !== 'running') audio.context.resume();
+  };
   S.audio = audio;
 
   // ---- Files ----

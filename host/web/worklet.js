@@ -6,6 +6,10 @@
 // offset that puts `now` a lag ahead of what is playing, and each write then sounds at its own
 // sample plus that offset. A write that comes later than that (a page stalled longer than the
 // lag) sounds at once; a drift of more than the lag sets the offset anew.
+//
+// A chip that has been silent for a second with nothing queued says so ({resting: true}); the
+// page then suspends the context, so that a silent program costs no audio thread. The next
+// writes resume it, and the offset is set anew.
 class SonoprobeChip extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -14,7 +18,8 @@ class SonoprobeChip extends AudioWorkletProcessor {
     this.offset = null;
     this.queue = [];         // [frame, reg, value], in order
     this.chip = null;
-    this.heard = 0;          // frames with sound since the last report
+    this.silentFrames = 0;   // frames of silence with nothing queued
+    this.restAfter = sampleRate;
     this.port.onmessage = (e) => this.message(e.data);
   }
 
@@ -27,6 +32,7 @@ class SonoprobeChip extends AudioWorkletProcessor {
       return;
     }
     if (m.writes) {
+      this.silentFrames = 0;
       const wanted = this.frame + this.lag - m.now;
       if (this.offset === null || Math.abs(this.offset - wanted) > this.lag) this.offset = wanted;
       const w = m.writes;
@@ -57,6 +63,11 @@ class SonoprobeChip extends AudioWorkletProcessor {
     }
     for (let c = 1; c < outputs[0].length; c++) outputs[0][c].set(out);
     this.frame += out.length;
+    if (this.queue.length || !this.chip.chip_silent()) {
+      this.silentFrames = 0;
+    } else if (this.silentFrames < this.restAfter && (this.silentFrames += out.length) >= this.restAfter) {
+      this.port.postMessage({resting: true});
+    }
     return true;
   }
 }
