@@ -4,6 +4,7 @@
 //   node --test tests/web/   (WEB_TEST_PAGE_DIR: the page's folder; WEB_TEST_NATIVE_BUILD: the
 //   native build whose program gives the references)
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -140,6 +141,62 @@ describe('the page against the native program', () => {
       await page.closeContext();
     });
   }
+});
+
+describe('files', () => {
+  // A .gen file put in through the page's upload is in the program's directory after a reload,
+  // and the program loads it and draws it as the native program draws the same file.
+  test('an uploaded .gen file is kept, listed and loaded as natively', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sonoprobe-upload-'));
+    const gen = path.join(dir, 'curve.gen');
+    execFileSync('/usr/bin/python3', [path.join(scriptsDir, 'gen_file.py'), 'make', gen, '3', '400', '2', '700', '300', '11']);
+    const script = path.join(scriptsDir, 'gen_roundtrip_load.txt');
+    const native = runNative(script, {}, dir);
+    assert.equal(native.status, 0, native.stderr);
+    const context = await env.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(env.base);
+    await waitFor(page, () => Module.sonoprobe.frames > 0);
+    const input = await page.$('#upload');
+    await input.uploadFile(gen);
+    await waitFor(page, () => Module.sonoprobe.files().includes('curve.gen'));
+    await page.evaluate(() => new Promise((r) => FS.syncfs(false, r)));
+    await page.goto(env.base + '?clock=virtual&script=/scripts/gen_roundtrip_load.txt');
+    await waitFor(page, () => { try { return FS.stat('/files/loaded.png').size > 0; } catch (e) { return false; } });
+    const png = await page.evaluate(() => {
+      let s = '';
+      for (const b of FS.readFile('/files/loaded.png')) s += String.fromCharCode(b);
+      return btoa(s);
+    });
+    fs.writeFileSync(path.join(dir, 'page.png'), Buffer.from(png, 'base64'));
+    assert.deepEqual(differing(pngRgb(path.join(dir, 'page.png')), pngRgb(path.join(dir, 'loaded.png'))), []);
+    await context.close();
+  });
+
+  // Printing saves the picture under the first free name and downloads it: the same picture
+  // the native program saves when it has no print queue.
+  test('printing downloads the picture the native program saves without a queue', async () => {
+    const script = path.join(scriptsDir, 'print_button.txt');
+    const native = runNative(script, {SONOPROBE_PRINTER: 'none'});
+    assert.equal(native.status, 0, native.stderr);
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'sonoprobe-downloads-'));
+    const context = await env.browser.createBrowserContext();
+    const page = await context.newPage();
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads,
+                                                   browserContextId: context.id});
+    await page.goto(env.base + '?clock=virtual&script=/scripts/print_button.txt');
+    const file = path.join(downloads, 'graph001.png');
+    for (let i = 0; i < 200 && !fs.existsSync(file); i++) await sleep(50);
+    assert.ok(fs.existsSync(file), 'graph001.png downloaded');
+    await sleep(200);
+    const saved = path.join(native.dir, 'graph001.png');
+    const size = (f) => execFileSync('/usr/bin/python3', ['-c', 'import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)', f], {encoding: 'utf8'});
+    assert.equal(size(file), size(saved));
+    const raw = (f) => execFileSync('/usr/bin/python3', ['-c', 'import sys; from PIL import Image; sys.stdout.buffer.write(Image.open(sys.argv[1]).convert("RGB").tobytes())', f]);
+    assert.ok(raw(file).equals(raw(saved)), 'the same picture');
+    await context.close();
+  });
 });
 
 describe('settings from the URL query', () => {

@@ -74,9 +74,10 @@ export function pngRgb(file) {
     {maxBuffer: 16 << 20});
 }
 
-// Runs the native program headless on a script in a folder of its own, with a register log.
-export function runNative(script, settings = {}) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sonoprobe-native-'));
+// Runs the native program headless on a script in a folder of its own (or the one given), with
+// a register log.
+export function runNative(script, settings = {}, folder = null) {
+  const dir = folder || fs.mkdtempSync(path.join(os.tmpdir(), 'sonoprobe-native-'));
   const env = {...process.env, SONOPROBE_DISPLAY: 'headless', SONOPROBE_SCRIPT: script,
                SONOPROBE_OPL_LOG: path.join(dir, 'opl.log'), ...settings};
   for (const k of Object.keys(env)) if (k.startsWith('SONOPROBE_') && env[k] === undefined) delete env[k];
