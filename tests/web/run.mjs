@@ -11,6 +11,10 @@ if (!webDir || !nativeBuild) {
 }
 const here = path.dirname(fileURLToPath(import.meta.url));
 const env = {...process.env, WEB_TEST_PAGE_DIR: path.resolve(webDir), WEB_TEST_NATIVE_BUILD: path.resolve(nativeBuild)};
-const tests = ['browser.test.mjs', 'node_units.test.mjs'].map((f) => path.join(here, f));
-const run = spawnSync(process.execPath, ['--test', '--test-concurrency=1', ...tests], {stdio: 'inherit', env});
-process.exit(run.status ?? 1);
+// One file after the other: the unit tests' load must not slow the page under test.
+let status = 0;
+for (const file of ['browser.test.mjs', 'node_units.test.mjs']) {
+  const run = spawnSync(process.execPath, ['--test', path.join(here, file)], {stdio: 'inherit', env});
+  if (run.status !== 0) status = 1;
+}
+process.exit(status);
