@@ -199,6 +199,35 @@ describe('files', () => {
   });
 });
 
+// The same scripts through the page's own window host (the canvas, on the virtual clock): every
+// screenshot the native run took is taken in the page too, pixel for pixel the same - the
+// panel, sweeps, the graph, help, the file windows.
+describe('the page\'s window host against the native screenshots', () => {
+  const scripts = fs.readdirSync(scriptsDir).filter((f) => f.endsWith('.txt')).sort();
+  for (const script of scripts) {
+    const native = runNative(path.join(scriptsDir, script));
+    const shots = fs.readdirSync(native.dir).filter((f) => f.endsWith('.png') && !f.startsWith('graph')).sort();
+    if (shots.length === 0) continue;
+    test(`${script}: ${shots.join(', ')}`, async () => {
+      const page = await openPage(env, `clock=virtual&script=/scripts/${script}`);
+      await waitFor(page, (names) => names.every((n) => { try { return FS.stat('/files/' + n).size > 0; } catch (e) { return false; } }),
+                    shots, 120000);
+      await sleep(100);
+      for (const shot of shots) {
+        const png = await page.evaluate((n) => {
+          let s = '';
+          for (const b of FS.readFile('/files/' + n)) s += String.fromCharCode(b);
+          return btoa(s);
+        }, shot);
+        const file = path.join(native.dir, 'page-' + shot);
+        fs.writeFileSync(file, Buffer.from(png, 'base64'));
+        assert.deepEqual(differing(pngRgb(file), pngRgb(path.join(native.dir, shot))), [], shot);
+      }
+      await page.closeContext();
+    });
+  }
+});
+
 describe('settings from the URL query', () => {
   const cases = [
     {query: 'dut=nonsense', says: 'SONOPROBE_DUT'},
