@@ -91,6 +91,58 @@ describe('start-up and the tone', () => {
   });
 });
 
+// A quarter-second is broken when its level is more than 10 % off the run's median, or its
+// rising zero crossings give a frequency more than 2 Hz off the whole run's.
+function brokenQuarters(quarters) {
+  const rms = quarters.map((q) => q.rms).sort((a, b) => a - b);
+  const median = rms[Math.floor(rms.length / 2)];
+  const f = frequency(quarters);
+  return quarters.filter((q) => Math.abs(q.rms - median) > 0.1 * median ||
+                                (q.crossings.length > 2 && Math.abs(frequency([q]) - f) > 2));
+}
+
+describe('the tone when the page is busy or hidden', () => {
+  test('no broken quarter-second while the page\'s main thread stalls 80 ms every 2 s', async () => {
+    const page = await openPage(env);
+    await waitFor(page, () => Module.sonoprobe.frames > 1 && performance.now() > 3300);
+    await clickSurface(page, 40, 28);                  // ON
+    await listen(page);
+    await sleep(1000);
+    await page.evaluate(() => {
+      window.quarters.length = 0;
+      window.stall = setInterval(() => { const t = performance.now(); while (performance.now() - t < 80); }, 2000);
+    });
+    await sleep(10000);
+    const heard = await page.evaluate(() => { clearInterval(window.stall); return window.quarters.splice(0); });
+    assert.ok(heard.length >= 36, `${heard.length} quarters heard`);
+    assert.deepEqual(brokenQuarters(heard).map((q) => q.start), []);
+    await page.closeContext();
+  });
+
+  // Puppeteer's own flags would keep a background page running at full speed and hide this.
+  test('the tone plays on in a hidden tab with the browser\'s throttling on', async () => {
+    const throttled = await startBrowser({throttled: true});
+    const page = await openPage(throttled, '', {fresh: false});
+    await waitFor(page, () => Module.sonoprobe.frames > 1 && performance.now() > 3300);
+    await clickSurface(page, 40, 28);                  // ON
+    await listen(page);
+    await sleep(1000);
+    const other = await throttled.browser.newPage();
+    await other.goto('about:blank');
+    await other.bringToFront();
+    await sleep(500);
+    assert.equal(await page.evaluate(() => { window.quarters.length = 0; return document.visibilityState; }), 'hidden');
+    await sleep(8000);
+    const heard = await page.evaluate(() => window.quarters.splice(0));
+    await throttled.close();
+    assert.ok(heard.length >= 28, `${heard.length} quarters heard`);
+    assert.ok(heard.every((q) => q.rms > 0.01), `silent quarters: ${heard.filter((q) => q.rms <= 0.01).length}`);
+    assert.deepEqual(brokenQuarters(heard).map((q) => q.start), []);
+    const hz = frequency(heard);
+    assert.ok(hz >= 435 && hz <= 442, `the tone is ${hz.toFixed(1)} Hz`);
+  });
+});
+
 describe('the page against the native program', () => {
   // The last shot is taken when the program has nothing left to draw (the keyboard pointer's
   // arrow comes a moment after the first one): the canvas then still shows that moment, while

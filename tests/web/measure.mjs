@@ -64,6 +64,7 @@ const results = {};
   results.page_steps_per_s = pace(await page.evaluate(() => FS.readFile('/tmp/opl.log', {encoding: 'utf8'})));
   results.pace_ratio = results.page_steps_per_s / results.native_steps_per_s;
   await page.closeContext();
+  if (process.env.MEASURE_ONLY_PACE) { console.log(JSON.stringify(results, null, 1)); process.exit(0); }
 
   // At rest: the panel, after a click (the AudioContext started), the tone off.
   const rest = await openPage(env);
