@@ -88,3 +88,27 @@ fuzz:
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
+
+# ---- The web build (host/web/, README "In the browser") ----
+# Emscripten from Debian (its node modules are under /usr/share/nodejs); the browser tests drive
+# Debian's chromium with puppeteer-core (tests/web/package-lock.json). Nothing downloads a browser.
+WEB_BUILD    ?= build-web
+WEB_PACKAGES := $(shell grep -v '^\#' tools/web-packages.txt)
+WEB_PORT     ?= 8640
+export NODE_PATH ?= /usr/share/nodejs
+.PHONY: web web-deps web-test web-serve
+web-deps:
+	$(MAKE) deps DEB_PACKAGES="$(WEB_PACKAGES) $$(command -v npm >/dev/null || echo npm)"
+	cd tests/web && { [ -d node_modules/puppeteer-core ] || PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund; }
+
+web: web-deps
+	@[ -f $(WEB_BUILD)/Makefile ] || emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The native program takes the reference screenshots and register logs the page must match.
+web-test: web build
+	node tests/web/run.mjs $(WEB_BUILD)/web $(BUILD)
+
+# The page on 127.0.0.1 only, with the cross-origin isolation headers.
+web-serve: web
+	node tests/web/serve.mjs $(WEB_BUILD)/web $(WEB_PORT)

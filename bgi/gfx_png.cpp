@@ -1,6 +1,5 @@
 // Screenshots of the surface, or of a rectangle of it, as RGB PNGs in the colours the palette
 // shows now.
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,44 +12,22 @@
 
 namespace {
 
-struct Rect {
-  int left, top, right, bottom;
-};
-
-// libpng reports an error (a full disk) by jumping back to the setjmp here, past everything in
-// between; so from the setjmp on only plain data lives in this function, and the row buffer
-// belongs to the caller.
-bool write_png_rows(std::FILE* file, const Rect& r, png_byte* row) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
+// The rectangle's pixels in the colours the palette shows now, 3 bytes a pixel, rows top first.
+std::vector<uint8_t> rect_rgb(int left, int top, int right, int bottom) {
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = gfx_display_rgb(i);
-  const int width = r.right - r.left + 1;
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(r.bottom - r.top + 1), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
+  const int width = right - left + 1;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * (bottom - top + 1) * 3);
   const uint8_t* pixels = gfx_pixels();
-  for (int y = r.top; y <= r.bottom; ++y) {
+  uint8_t* out = rgb.data();
+  for (int y = top; y <= bottom; ++y)
     for (int x = 0; x < width; ++x) {
-      const uint32_t rgb = colours[pixels[y * gfx_width + r.left + x] & 15];
-      row[x * 3] = static_cast<png_byte>(rgb >> 16);
-      row[x * 3 + 1] = static_cast<png_byte>(rgb >> 8);
-      row[x * 3 + 2] = static_cast<png_byte>(rgb);
+      const uint32_t c = colours[pixels[y * gfx_width + left + x] & 15];
+      *out++ = static_cast<uint8_t>(c >> 16);
+      *out++ = static_cast<uint8_t>(c >> 8);
+      *out++ = static_cast<uint8_t>(c);
     }
-    png_write_row(png, row);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  return rgb;
 }
 
 }  // namespace
@@ -70,9 +47,9 @@ bool gfx_write_png_rect(const char* path, int left, int top, int right, int bott
     if (message) *message = std::string("cannot create ") + path + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<png_byte> row(static_cast<size_t>(right - left + 1) * 3);
+  const std::vector<uint8_t> rgb = rect_rgb(left, top, right, bottom);
   errno = 0;
-  bool ok = write_png_rows(file, Rect{left, top, right, bottom}, row.data());
+  bool ok = gfx::encode_png(file, rgb.data(), right - left + 1, bottom - top + 1);
   ok = std::fflush(file) == 0 && ok;
   const int error = errno;
   ok = std::fclose(file) == 0 && ok;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "bgi/graphics.h"
 
@@ -67,5 +68,11 @@ void draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const pen& p,
                const clip_rect& clip, bool skip_a = false, bool skip_b = false);
 pen current_pen();
 inline void note_change() { ++screen.change_count; }
+
+// ---- Screenshots ----
+// Writes width x height RGB pixels (3 bytes each, rows top first) to file as a PNG; false when
+// a write fails. One encoder is built in: libpng's (gfx_png_libpng.cpp), or our own stored one
+// where there is no libpng (gfx_png_stored.cpp, the web build).
+bool encode_png(std::FILE* file, const uint8_t* rgb, int width, int height);
 
 }  // namespace gfx

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "bgi/fonts.h"
+#include "dos/mouse.h"
+
 // ---- Placement -----------------------------------------------------------------------------
 
 HostViewport host_fit(int out_w, int out_h) {
@@ -124,4 +127,49 @@ void host_draw_arrow(uint32_t* out, int pitch, int x, int y) {
       out[static_cast<std::ptrdiff_t>(py) * pitch + px] = c == '#' ? 0xFF000000u : 0xFFFFFFFFu;
     }
   }
+}
+
+// ---- Repainting ----------------------------------------------------------------------------
+
+HostShown host_current_view(uint64_t now_us) {
+  HostShown s;
+  s.graphics = gfx_graphics_mode();
+  if (s.graphics) {
+    s.changes = gfx_change_count();
+  } else {
+    s.changes = console_change_count();
+    console_cursor(&s.cursor_column, &s.cursor_row, &s.cursor_type);
+    s.cursor_on = s.cursor_type != _NOCURSOR && (now_us / host_cursor_half_period_us) % 2 == 0;
+  }
+  s.arrow = mouse_cursor_shown();
+  if (s.arrow) mouse_cursor_position(&s.arrow_x, &s.arrow_y);
+  return s;
+}
+
+void host_draw_view(const HostShown& s, uint32_t* out, int pitch) {
+  if (s.graphics) {
+    uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = 0xFF000000u | gfx_display_rgb(i);
+    host_convert_frame(gfx_pixels(), palette, out, pitch);
+  } else {
+    HostTextCursor cursor{s.cursor_column, s.cursor_row, s.cursor_type, s.cursor_on};
+    host_render_console(console_cells(), cursor, pc_font_8x16, out, pitch);
+  }
+  if (s.arrow) host_draw_arrow(out, pitch, s.arrow_x, s.arrow_y);
+}
+
+uint64_t host_repaint_if_due(HostRepaint& r, uint64_t now_us, HostPaint paint) {
+  HostShown s = host_current_view(now_us);
+  bool changed = r.must_paint || !(s == r.shown);
+  uint64_t elapsed = now_us > r.last_frame_us ? now_us - r.last_frame_us : 0;
+  if (changed && elapsed < host_frame_interval_us) return host_frame_interval_us - elapsed;
+  if (changed) {
+    paint(s);
+    r.shown = s;
+    r.must_paint = false;
+    r.last_frame_us = now_us;
+  }
+  if (!s.graphics && s.cursor_type != _NOCURSOR)
+    return host_cursor_half_period_us - now_us % host_cursor_half_period_us;
+  return UINT64_MAX;
 }

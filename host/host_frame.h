@@ -52,3 +52,38 @@ void host_render_console(const ConsoleCell* cells, const HostTextCursor& cursor,
 void host_draw_arrow(uint32_t* out, int pitch, int x, int y);
 constexpr int host_arrow_width = 11;
 constexpr int host_arrow_height = 18;
+
+// ---- Repainting (the window hosts: SDL's and the page's) -----------------------------------
+// A window is painted when what its frame shows has changed, at most once a frame interval.
+
+constexpr uint64_t host_frame_interval_us = 16667;   // at most 60 frames a second
+// The VGA's text cursor blinks every 8 frames at 70 Hz: 114 ms on, 114 ms off.
+constexpr uint64_t host_cursor_half_period_us = 114000;
+
+// What a frame shows; a frame is painted when this changes. Fields that do not show in the
+// current mode stay 0 so that, say, console writes behind the graphics cost no frame.
+struct HostShown {
+  bool graphics = false;
+  uint64_t changes = 0;     // gfx_change_count or console_change_count
+  bool arrow = false;
+  int arrow_x = 0, arrow_y = 0;
+  int cursor_column = 0, cursor_row = 0, cursor_type = 0;
+  bool cursor_on = false;   // the blink phase, while a cursor is shown
+  bool operator==(const HostShown&) const = default;
+};
+
+// What the surface, the console and the mouse driver show at host time now_us.
+HostShown host_current_view(uint64_t now_us);
+// That view as a frame of gfx_width x gfx_height pixels (0xAARRGGBB).
+void host_draw_view(const HostShown& s, uint32_t* out, int pitch);
+
+struct HostRepaint {
+  HostShown shown;          // what the last frame showed
+  bool must_paint = true;   // exposed, resized or never painted
+  uint64_t last_frame_us = 0;
+};
+// Paints (through paint) when what the frame shows has changed and a frame is due. Returns the
+// time until the next paint may be needed: a change waiting for its frame slot, or the
+// cursor's next blink; UINT64_MAX when nothing is waiting.
+using HostPaint = void (*)(const HostShown& s);
+uint64_t host_repaint_if_due(HostRepaint& r, uint64_t now_us, HostPaint paint);

@@ -5,7 +5,7 @@
 // reports, such as Ctrl+Up or Alt+Backspace, give no key: the DOS console never saw them.
 #include "host/host_keymap.h"
 
-#include <SDL_keycode.h>
+#include "host/host_keycodes.h"
 
 namespace {
 
@@ -14,11 +14,11 @@ struct Mods {
 };
 
 Mods mods_from(uint16_t sdl_mod) {
-  return {(sdl_mod & KMOD_SHIFT) != 0, (sdl_mod & KMOD_CTRL) != 0, (sdl_mod & KMOD_ALT) != 0,
-          (sdl_mod & KMOD_CAPS) != 0, (sdl_mod & KMOD_NUM) != 0};
+  return {(sdl_mod & hostkey::mod_shift) != 0, (sdl_mod & hostkey::mod_ctrl) != 0, (sdl_mod & hostkey::mod_alt) != 0,
+          (sdl_mod & hostkey::mod_caps) != 0, (sdl_mod & hostkey::mod_num) != 0};
 }
 
-// The character keys of the US layout (SDL's key code for them is the unshifted character),
+// The character keys of the US layout (their key code is the unshifted character),
 // with the character Shift gives and the key's scan code.
 struct CharKey {
   char normal, shifted;
@@ -55,10 +55,10 @@ struct EditKey {
   uint8_t scan, ctrl_scan;
 };
 constexpr EditKey edit_keys[] = {
-    {SDLK_HOME, 0x47, 0x77},  {SDLK_UP, 0x48, 0},       {SDLK_PAGEUP, 0x49, 0x84},
-    {SDLK_LEFT, 0x4B, 0x73},  {SDLK_RIGHT, 0x4D, 0x74}, {SDLK_END, 0x4F, 0x75},
-    {SDLK_DOWN, 0x50, 0},     {SDLK_PAGEDOWN, 0x51, 0x76}, {SDLK_INSERT, 0x52, 0},
-    {SDLK_DELETE, 0x53, 0},
+    {hostkey::home, 0x47, 0x77},  {hostkey::up, 0x48, 0},       {hostkey::pageup, 0x49, 0x84},
+    {hostkey::left, 0x4B, 0x73},  {hostkey::right, 0x4D, 0x74}, {hostkey::end, 0x4F, 0x75},
+    {hostkey::down, 0x50, 0},     {hostkey::pagedown, 0x51, 0x76}, {hostkey::insert, 0x52, 0},
+    {hostkey::delete_, 0x53, 0},
 };
 
 // The numeric keypad: a digit with Num Lock (Shift inverts it), else the editing key that
@@ -69,10 +69,10 @@ struct PadKey {
   uint8_t scan, ctrl_scan;
 };
 constexpr PadKey pad_keys[] = {
-    {SDLK_KP_7, '7', 0x47, 0x77}, {SDLK_KP_8, '8', 0x48, 0},    {SDLK_KP_9, '9', 0x49, 0x84},
-    {SDLK_KP_4, '4', 0x4B, 0x73}, {SDLK_KP_5, '5', 0x4C, 0},    {SDLK_KP_6, '6', 0x4D, 0x74},
-    {SDLK_KP_1, '1', 0x4F, 0x75}, {SDLK_KP_2, '2', 0x50, 0},    {SDLK_KP_3, '3', 0x51, 0x76},
-    {SDLK_KP_0, '0', 0x52, 0},    {SDLK_KP_PERIOD, '.', 0x53, 0},
+    {hostkey::kp_7, '7', 0x47, 0x77}, {hostkey::kp_8, '8', 0x48, 0},    {hostkey::kp_9, '9', 0x49, 0x84},
+    {hostkey::kp_4, '4', 0x4B, 0x73}, {hostkey::kp_5, '5', 0x4C, 0},    {hostkey::kp_6, '6', 0x4D, 0x74},
+    {hostkey::kp_1, '1', 0x4F, 0x75}, {hostkey::kp_2, '2', 0x50, 0},    {hostkey::kp_3, '3', 0x51, 0x76},
+    {hostkey::kp_0, '0', 0x52, 0},    {hostkey::kp_period, '.', 0x53, 0},
 };
 
 // Keys that give the same character whatever Shift does, and none with Ctrl or Alt.
@@ -81,8 +81,8 @@ struct PlainKey {
   uint8_t ascii, scan;
 };
 constexpr PlainKey pad_operators[] = {
-    {SDLK_KP_DIVIDE, '/', 0x35}, {SDLK_KP_MULTIPLY, '*', 0x37},
-    {SDLK_KP_MINUS, '-', 0x4A},  {SDLK_KP_PLUS, '+', 0x4E},
+    {hostkey::kp_divide, '/', 0x35}, {hostkey::kp_multiply, '*', 0x37},
+    {hostkey::kp_minus, '-', 0x4A},  {hostkey::kp_plus, '+', 0x4E},
 };
 
 constexpr uint8_t scan_esc = 0x01, scan_backspace = 0x0E, scan_tab = 0x0F, scan_enter = 0x1C,
@@ -132,31 +132,31 @@ bool map_pad_key(const PadKey& k, Mods m, PcKey* key) {
   if (m.alt) return false;  // Alt with the keypad composes a character code: not supported
   if (m.ctrl) return k.ctrl_scan != 0 && give(0, k.ctrl_scan, key);
   if (m.num != m.shift) return give(static_cast<uint8_t>(k.digit), k.scan, key);
-  if (k.keycode == SDLK_KP_5) return false;
+  if (k.keycode == hostkey::kp_5) return false;
   return give(0, k.scan, key);
 }
 
 bool is_control_key(int32_t keycode) {
-  return keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER || keycode == SDLK_ESCAPE ||
-         keycode == SDLK_BACKSPACE || keycode == SDLK_TAB || keycode == SDLK_SPACE;
+  return keycode == hostkey::return_ || keycode == hostkey::kp_enter || keycode == hostkey::escape ||
+         keycode == hostkey::backspace || keycode == hostkey::tab || keycode == hostkey::space;
 }
 
 // Enter, Esc, Backspace, Tab, Space.
 bool map_control_key(int32_t keycode, Mods m, PcKey* key) {
   switch (keycode) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
+    case hostkey::return_:
+    case hostkey::kp_enter:
       if (m.alt) return false;
       return give(m.ctrl ? 0x0A : 0x0D, scan_enter, key);
-    case SDLK_ESCAPE:
+    case hostkey::escape:
       return !m.alt && give(0x1B, scan_esc, key);
-    case SDLK_BACKSPACE:
+    case hostkey::backspace:
       if (m.alt) return false;
       return give(m.ctrl ? 0x7F : 0x08, scan_backspace, key);
-    case SDLK_TAB:
+    case hostkey::tab:
       if (m.alt || m.ctrl) return false;
       return give(m.shift ? 0x00 : 0x09, scan_tab, key);
-    case SDLK_SPACE:
+    case hostkey::space:
       return give(' ', scan_space, key);
     default:
       return false;
@@ -171,8 +171,8 @@ bool host_map_key(int32_t sdl_keycode, uint16_t sdl_mod, PcKey* key) {
   if (is_control_key(sdl_keycode)) return map_control_key(sdl_keycode, m, key);
   for (const CharKey& k : char_keys)
     if (sdl_keycode == k.normal) return map_char_key(k, m, key);
-  if (sdl_keycode >= SDLK_F1 && sdl_keycode <= SDLK_F10)
-    return map_function_key(static_cast<int>(sdl_keycode - SDLK_F1), m, key);
+  if (sdl_keycode >= hostkey::f1 && sdl_keycode <= hostkey::f10)
+    return map_function_key(static_cast<int>(sdl_keycode - hostkey::f1), m, key);
   for (const EditKey& k : edit_keys)
     if (sdl_keycode == k.keycode) return map_edit_key(k.scan, k.ctrl_scan, m, key);
   for (const PadKey& k : pad_keys)

@@ -1,7 +1,7 @@
 // Host keys to PC keys: what the BIOS would have put in its type-ahead buffer for a key
 // pressed on a US-layout AT keyboard, given the host's key code and modifier state.
-// Takes SDL2's key codes (SDL_Keycode) and modifier bits (SDL_Keymod) as plain integers so
-// that callers need not include SDL.
+// Takes SDL2's key codes and modifier bits as plain integers (host/host_keycodes.h), so that
+// neither it nor its callers need SDL.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bgi/fonts.h"
 #include "bgi/graphics.h"
 #include "dos/console.h"
 #include "dos/hooks.h"
@@ -19,30 +18,24 @@
 #include "dos/mouse.h"
 #include "host/audio_sdl.h"
 #include "host/host_frame.h"
+#include "host/host_keycodes.h"
 #include "host/host_keymap.h"
 #include "machine/clock.h"
+
+// The keymap takes SDL's codes as host/host_keycodes.h writes them out.
+static_assert(hostkey::f1 == SDLK_F1 && hostkey::f10 == SDLK_F10 && hostkey::home == SDLK_HOME &&
+              hostkey::up == SDLK_UP && hostkey::kp_0 == SDLK_KP_0 && hostkey::kp_period == SDLK_KP_PERIOD &&
+              hostkey::kp_enter == SDLK_KP_ENTER && hostkey::delete_ == SDLK_DELETE &&
+              hostkey::insert == SDLK_INSERT && hostkey::kp_divide == SDLK_KP_DIVIDE);
+static_assert(hostkey::mod_shift == KMOD_SHIFT && hostkey::mod_ctrl == KMOD_CTRL && hostkey::mod_alt == KMOD_ALT &&
+              hostkey::mod_num == KMOD_NUM && hostkey::mod_caps == KMOD_CAPS && hostkey::mod_scroll == KMOD_SCROLL);
 
 namespace {
 
 // ---- State ---------------------------------------------------------------------------------
 
 constexpr uint64_t pump_interval_us = 2000;     // events are looked at no more often than this
-constexpr uint64_t frame_interval_us = 16667;   // at most 60 frames a second
 constexpr uint64_t wait_slice_us = 20000;       // longest single sleep in a wait for events
-// The VGA's text cursor blinks every 8 frames at 70 Hz: 114 ms on, 114 ms off.
-constexpr uint64_t cursor_half_period_us = 114000;
-
-// What a frame shows; a frame is painted when this changes. Fields that do not show in the
-// current mode stay 0 so that, say, console writes behind the graphics cost no frame.
-struct Shown {
-  bool graphics = false;
-  uint64_t changes = 0;     // gfx_change_count or console_change_count
-  bool arrow = false;
-  int arrow_x = 0, arrow_y = 0;
-  int cursor_column = 0, cursor_row = 0, cursor_type = 0;
-  bool cursor_on = false;   // the blink phase, while a cursor is shown
-  bool operator==(const Shown&) const = default;
-};
 
 struct HostState {
   bool open = false;        // the video subsystem is ours (and maybe a window, half made)
@@ -50,9 +43,7 @@ struct HostState {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   uint64_t last_pump_us = 0;
-  uint64_t last_frame_us = 0;
-  Shown shown;
-  bool must_paint = true;   // exposed, resized or never painted
+  HostRepaint repaint;      // what was painted last, and when
   // Pointer: the last state queued to the mouse driver, and a move not yet queued.
   int mouse_x = 0, mouse_y = 0, mouse_buttons = 0;
   bool move_pending = false;
@@ -76,38 +67,11 @@ uint64_t since(uint64_t now_us, uint64_t then_us) { return now_us > then_us ? no
 
 // ---- Painting ------------------------------------------------------------------------------
 
-Shown current_view(uint64_t now_us) {
-  Shown s;
-  s.graphics = gfx_graphics_mode();
-  if (s.graphics) {
-    s.changes = gfx_change_count();
-  } else {
-    s.changes = console_change_count();
-    console_cursor(&s.cursor_column, &s.cursor_row, &s.cursor_type);
-    s.cursor_on = s.cursor_type != _NOCURSOR && (now_us / cursor_half_period_us) % 2 == 0;
-  }
-  s.arrow = mouse_cursor_shown();
-  if (s.arrow) mouse_cursor_position(&s.arrow_x, &s.arrow_y);
-  return s;
-}
-
-void draw_frame(const Shown& s, uint32_t* out, int pitch) {
-  if (s.graphics) {
-    uint32_t palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = 0xFF000000u | gfx_display_rgb(i);
-    host_convert_frame(gfx_pixels(), palette, out, pitch);
-  } else {
-    HostTextCursor cursor{s.cursor_column, s.cursor_row, s.cursor_type, s.cursor_on};
-    host_render_console(console_cells(), cursor, pc_font_8x16, out, pitch);
-  }
-  if (s.arrow) host_draw_arrow(out, pitch, s.arrow_x, s.arrow_y);
-}
-
-void paint(const Shown& s) {
+void paint(const HostShown& s) {
   void* pixels = nullptr;
   int pitch_bytes = 0;
   if (SDL_LockTexture(host.texture, nullptr, &pixels, &pitch_bytes) != 0) return;
-  draw_frame(s, static_cast<uint32_t*>(pixels), pitch_bytes / 4);
+  host_draw_view(s, static_cast<uint32_t*>(pixels), pitch_bytes / 4);
   SDL_UnlockTexture(host.texture);
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(host.renderer, &out_w, &out_h);
@@ -120,23 +84,7 @@ void paint(const Shown& s) {
   ++host.frames;
 }
 
-// Paints when what the frame shows has changed and a frame is due. Returns the time until the
-// next paint may be needed (a change waiting for its frame slot, or the cursor's next blink).
-uint64_t repaint_if_due(uint64_t now_us) {
-  Shown s = current_view(now_us);
-  bool changed = host.must_paint || !(s == host.shown);
-  uint64_t elapsed = since(now_us, host.last_frame_us);
-  if (changed && elapsed < frame_interval_us) return frame_interval_us - elapsed;
-  if (changed) {
-    paint(s);
-    host.shown = s;
-    host.must_paint = false;
-    host.last_frame_us = now_us;
-  }
-  if (!s.graphics && s.cursor_type != _NOCURSOR)
-    return cursor_half_period_us - now_us % cursor_half_period_us;
-  return UINT64_MAX;
-}
+uint64_t repaint_if_due(uint64_t now_us) { return host_repaint_if_due(host.repaint, now_us, paint); }
 
 // ---- Input ---------------------------------------------------------------------------------
 
@@ -227,7 +175,7 @@ void window_event(const SDL_WindowEvent& w) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_SHOWN: host.must_paint = true; break;
+    case SDL_WINDOWEVENT_SHOWN: host.repaint.must_paint = true; break;
     default: break;
   }
 }

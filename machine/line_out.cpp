@@ -20,6 +20,7 @@ struct LineState {
   std::atomic<uint64_t> rendered{0};              // samples [0, rendered) exist
   LineTap tap = nullptr;
   LineTap recorder = nullptr;
+  LineRegisterTap register_tap = nullptr;
 
   LineState() { opl2_reset(chip); }
 };
@@ -109,6 +110,7 @@ void line_reset() {
   opl2_reset(s.chip);
   s.ring.fill(0);
   s.rendered.store(0, std::memory_order_release);
+  if (s.register_tap) s.register_tap(0, -1, 0);
 }
 
 uint64_t line_write_register(uint64_t sample, uint8_t reg, uint8_t value) {
@@ -116,7 +118,9 @@ uint64_t line_write_register(uint64_t sample, uint8_t reg, uint8_t value) {
   std::lock_guard guard(s.lock);
   render_locked(s, sample);
   opl2_write(s.chip, reg, value);
-  return s.rendered.load(std::memory_order_relaxed);
+  const uint64_t rendered = s.rendered.load(std::memory_order_relaxed);
+  if (s.register_tap) s.register_tap(rendered, reg, value);
+  return rendered;
 }
 
 void line_set_tap(LineTap tap) {
@@ -129,4 +133,10 @@ void line_set_recorder(LineTap tap) {
   LineState& s = line();
   std::lock_guard guard(s.lock);
   s.recorder = tap;
+}
+
+void line_set_register_tap(LineRegisterTap tap) {
+  LineState& s = line();
+  std::lock_guard guard(s.lock);
+  s.register_tap = tap;
 }

@@ -33,3 +33,9 @@ uint64_t line_write_register(uint64_t sample, uint8_t reg, uint8_t value);
 using LineTap = void (*)(const int16_t* samples, size_t n);
 void line_set_tap(LineTap tap);                 // for the virtual bench
 void line_set_recorder(LineTap tap);            // for the recording of the line output
+
+// A listener to the register writes as they take effect, with the sample index they take effect
+// at, for a player that renders its own copy of the chip (the web build's audio worklet);
+// reg -1 is a reset to power-on. Called with the line's lock held, like the taps. Null removes it.
+using LineRegisterTap = void (*)(uint64_t sample, int reg, uint8_t value);
+void line_set_register_tap(LineRegisterTap tap);

@@ -147,7 +147,7 @@ std::string not_a_setting(std::string_view name) {
 }
 
 // Applies one SONOPROBE_ variable; returns "" or the refusal message.
-std::string apply(std::string_view name, const char* value) {
+std::string apply_setting(std::string_view name, const char* value) {
   for (const Rule& r : rules) {
     if (r.name != name) continue;
     if (r.take(value)) return "";
@@ -162,7 +162,7 @@ std::string read_environment() {
     std::string_view entry = *e;
     size_t eq = entry.find('=');
     if (entry.substr(0, prefix.size()) != prefix || eq == std::string_view::npos) continue;
-    std::string message = apply(entry.substr(0, eq), *e + eq + 1);
+    std::string message = apply_setting(entry.substr(0, eq), *e + eq + 1);
     if (!message.empty()) return message;
   }
   return "";

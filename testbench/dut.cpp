@@ -1,8 +1,9 @@
 #include "testbench/dut.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 
@@ -38,10 +39,15 @@ std::string_view trim(std::string_view s) {
 
 // A whole field as a finite number within [low, high]; nothing else accepted.
 bool parse_number(std::string_view field, double low, double high, double* out) {
-  double value = 0;
-  const char* end = field.data() + field.size();
-  const auto result = std::from_chars(field.data(), end, value);
-  if (field.empty() || result.ec != std::errc() || result.ptr != end) return false;
+  // A plain decimal number: strtod would also take leading blanks, a '+' and hexadecimal.
+  if (field.empty() || field.front() == '+' || field.front() == ' ' || field.front() == '\t' ||
+      field.find_first_of("xX") != std::string_view::npos)
+    return false;
+  const std::string text(field);
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE) return false;
   if (!std::isfinite(value) || value < low || value > high) return false;
   *out = value;
   return true;

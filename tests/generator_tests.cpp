@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -59,7 +58,10 @@ TEST(GeneratorState, StartValues) {
 }
 
 TEST(GeneratorState, FnumPerHzIsTheSinglePrecisionQuotient) {
-  EXPECT_EQ(std::bit_cast<uint32_t>(GeneratorState{}.fnum_per_hz), 0x3FA7DAC3u);
+  const float quotient = GeneratorState{}.fnum_per_hz;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &quotient, sizeof bits);   // the float's bits (std::bit_cast where libc++ has it)
+  EXPECT_EQ(bits, 0x3FA7DAC3u);
   static_assert(std::is_same_v<decltype(GeneratorState::fnum_per_hz), float>);
   static_assert(std::is_same_v<decltype(GeneratorState::cur_fnum), int16_t>);
 }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <vector>
 
+#include "dos/console.h"
 #include "host/host_frame.h"
 
 namespace {
@@ -246,3 +247,49 @@ TEST(HostArrow, ClipsAtEveryEdge) {
 }
 
 }  // namespace
+
+// ---- Repainting ----------------------------------------------------------------------------
+// Both window hosts paint through host_repaint_if_due: when what the frame shows has changed, at
+// most 60 frames a second (16667 us apart), and at the text cursor's blinks (114 ms on, 114 ms
+// off). The text screen here; its writes are what changes.
+namespace {
+int paints = 0;
+void count_paint(const HostShown&) { ++paints; }
+}  // namespace
+
+class HostRepaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gfx_reset();
+    console_init(false);
+    paints = 0;
+  }
+  void TearDown() override { console_init(false); }
+  HostRepaint r;
+};
+
+TEST_F(HostRepaintTest, PaintsAChangeOnceAndAtMostSixtyFramesASecond) {
+  _setcursortype(_NOCURSOR);
+  EXPECT_EQ(host_repaint_if_due(r, 1'000'000, count_paint), UINT64_MAX);   // never painted: at once
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(host_repaint_if_due(r, 1'005'000, count_paint), UINT64_MAX);   // nothing new
+  EXPECT_EQ(paints, 1);
+  cputs("x");
+  EXPECT_EQ(host_repaint_if_due(r, 1'010'000, count_paint), 6667u);        // waits for its slot
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(host_repaint_if_due(r, 1'016'667, count_paint), UINT64_MAX);
+  EXPECT_EQ(paints, 2);
+  r.must_paint = true;                                                     // exposed
+  host_repaint_if_due(r, 1'040'000, count_paint);
+  EXPECT_EQ(paints, 3);
+}
+
+TEST_F(HostRepaintTest, TheTextCursorBlinksEvery114Milliseconds) {
+  _setcursortype(_NORMALCURSOR);
+  EXPECT_EQ(host_repaint_if_due(r, 228'000 + 14'000, count_paint), 100'000u);  // on; off in 100 ms
+  EXPECT_EQ(paints, 1);
+  EXPECT_TRUE(r.shown.cursor_on);
+  EXPECT_EQ(host_repaint_if_due(r, 342'000, count_paint), 114'000u);          // the blink: off
+  EXPECT_EQ(paints, 2);
+  EXPECT_FALSE(r.shown.cursor_on);
+}
