@@ -25,6 +25,7 @@
 
 #include "app/generator.h"
 #include "app/graph.h"
+#include "app/graph_save.h"
 #include "app/print_page.h"
 #include "bgi/graphics.h"
 #include "pointer/pointer.h"
@@ -34,20 +35,6 @@
 namespace {
 
 constexpr const char* no_printer = "none";
-constexpr const char* print_title = "print";
-constexpr int saved_name_first = 1, saved_name_last = 999;
-
-struct Rect {
-  int left, top, right, bottom;
-};
-
-// The Graph window's rectangle on the screen, corners included.
-Rect graph_rect() {
-  const View* w = panel.graph_window;
-  auto within = [](int v, int last) { return v < 0 ? 0 : v > last ? last : v; };
-  return {within(w->x, gfx_width - 1), within(w->y, gfx_height - 1),
-          within(w->x + w->width, gfx_width - 1), within(w->y + w->height, gfx_height - 1)};
-}
 
 // A file of this process's own in the temporary directory; "" when none can be made.
 std::string temp_file(const char* stem) {
@@ -61,7 +48,7 @@ std::string temp_file(const char* stem) {
 
 // The message window, titled for what it says here.
 void say(const std::string& text) {
-  xv_set_title(panel.message_window, print_title);
+  xv_set_title(panel.message_window, print_message_title);
   xv_open(panel.message_window);
   xv_print(panel.message_pane, text.c_str());
 }
@@ -181,31 +168,9 @@ void send_job(Conversation& c) {
   if (c.job <= 0) c.reason = cupsLastErrorString();
 }
 
-// Saves the picture under the first free graphNNN.png; returns the name, or "" with the reason.
-// The file is made under a temporary name and linked to its own, so that an existing file is
-// never replaced and no half-written one is left.
-std::string save_picture(const Rect& r, std::string* reason) {
-  const std::string temp = "graph-" + std::to_string(getpid()) + ".part";
-  if (!gfx_write_png_rect(temp.c_str(), r.left, r.top, r.right, r.bottom)) {
-    *reason = std::strerror(errno ? errno : EIO);
-    std::remove(temp.c_str());
-    return "";
-  }
-  std::string saved;
-  for (int n = saved_name_first; n <= saved_name_last && saved.empty(); ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "graph%03d.png", n);
-    if (link(temp.c_str(), name) == 0) saved = name;
-    else if (errno != EEXIST) break;
-  }
-  if (saved.empty()) *reason = errno == EEXIST ? "NO FREE NAME graph001-999" : std::strerror(errno);
-  std::remove(temp.c_str());
-  return saved;
-}
-
-void save_and_say(const Rect& r) {
+void save_and_say() {
   std::string reason;
-  const std::string saved = save_picture(r, &reason);
+  const std::string saved = graph_save_png(&reason);
   if (saved.empty()) say("GRAPH NOT SAVED:\r\n" + reason + "\r\n");
   else say("GRAPH SAVED AS\r\n" + saved + "\r\n");
 }
@@ -246,11 +211,10 @@ void print_graph(View*) {
   xv_set_title(panel.graph_window, graph.graph_title);   // to the front, drawn whole
   if (!xv_ok) return;   // no memory to open it: the toolkit has beeped, there is nothing to print
   ptr_hide();
-  const Rect r = graph_rect();
   if (settings.printer != no_printer) {
     const std::string failure = print_on_queue(settings.printer);
     if (failure.empty()) return;
     say(failure + "\r\n");
   }
-  save_and_say(r);
+  save_and_say();
 }
