@@ -1,6 +1,7 @@
 #include "host/audio_devices.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -38,4 +39,19 @@ int audio_choose_device(const std::string& wanted, const std::vector<std::string
                     "; give more of the name";
   }
   return -1;
+}
+
+bool audio_pick_device(const std::string& wanted, const std::vector<std::string>& names, std::string* name,
+                       std::string* message) {
+  name->clear();
+  if (wanted.empty()) return true;
+  std::string refusal;
+  const int index = audio_choose_device(wanted, names, &refusal);
+  if (index < 0 && message) *message = "\"" + wanted + "\" is refused: " + refusal;
+  if (index >= 0) *name = names[static_cast<size_t>(index)];
+  return index >= 0;
+}
+
+void audio_report_lost_device(const char* what) {
+  std::fprintf(stderr, "Sonoprobe: the audio %s device has gone; carrying on without it\n", what);
 }

@@ -10,3 +10,11 @@
 // refused; ..."). An empty text chooses nothing and is no refusal: the system's default.
 int audio_choose_device(const std::string& wanted, const std::vector<std::string>& names,
                         std::string* refusal);
+
+// The name chosen from what the user gave, for a backend's open: "" for the default, else the
+// chosen one of `names`; false with "\"<text>\" is refused: ..." in *message.
+bool audio_pick_device(const std::string& wanted, const std::vector<std::string>& names, std::string* name,
+                       std::string* message);
+
+// The one line that tells of a device that went away mid-run ("output" or "capture").
+void audio_report_lost_device(const char* what);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 
 #include "chip/opl2.h"
@@ -18,6 +19,7 @@ struct LineState {
   uint64_t rendered = 0;                          // samples [0, rendered) exist
   LineTap tap = nullptr;
   LineTap recorder = nullptr;
+  std::atomic<LineWake> wake{nullptr};
 
   LineState() { opl2_reset(chip); }
 };
@@ -101,11 +103,21 @@ void line_reset() {
 
 uint64_t line_write_register(uint64_t sample, uint8_t reg, uint8_t value) {
   LineState& s = line();
-  std::lock_guard guard(s.lock);
-  render_locked(s, sample);
-  opl2_write(s.chip, reg, value);
-  return s.rendered;
+  uint64_t took_effect;
+  bool sounds;
+  {
+    std::lock_guard guard(s.lock);
+    render_locked(s, sample);
+    const bool was_silent = opl2_silent(s.chip);
+    opl2_write(s.chip, reg, value);
+    sounds = was_silent && !opl2_silent(s.chip);
+    took_effect = s.rendered;
+  }
+  if (LineWake wake = s.wake.load(); sounds && wake) wake();
+  return took_effect;
 }
+
+void line_set_wake(LineWake wake) { line().wake = wake; }
 
 void line_set_tap(LineTap tap) {
   LineState& s = line();

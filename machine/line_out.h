@@ -30,3 +30,9 @@ uint64_t line_write_register(uint64_t sample, uint8_t reg, uint8_t value);
 using LineTap = void (*)(const int16_t* samples, size_t n);
 void line_set_tap(LineTap tap);                 // for the virtual bench
 void line_set_recorder(LineTap tap);            // for the recording of the line output
+
+// Told when a register write makes a silent chip sound (a key-on, say): on the writer's thread,
+// after the line's lock is released, so it may take locks of its own. The host's resting audio
+// output wakes on it instead of looking at the line now and then. Null removes it.
+using LineWake = void (*)();
+void line_set_wake(LineWake wake);

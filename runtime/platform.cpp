@@ -31,11 +31,25 @@ namespace {
 // The backends the program offers (platform_set_backends) and the ones start-up picked.
 struct Backends {
   const HostBackend* window = nullptr;
-  const AudioBackend* sound = nullptr;
+  std::vector<const AudioBackend*> sounds;   // in the program's order of preference
   const HostBackend* host = &host_null;
-  const AudioBackend* audio = &audio_null;
+  const AudioBackend* audio = &audio_null;   // null audio until the sound is first needed
+  const AudioBackend* chosen = nullptr;      // the first of `sounds` that was available
 };
 Backends backends;
+
+// The sound backend, chosen when first needed (a run on the virtual clock with the bench's card
+// needs none, and asks no sound server anything).
+const AudioBackend* chosen_sound() {
+  if (backends.chosen) return backends.chosen;
+  backends.chosen = &audio_null;
+  for (const AudioBackend* sound : backends.sounds)
+    if (sound->available()) {
+      backends.chosen = sound;
+      break;
+    }
+  return backends.chosen;
+}
 PlatformCloseHandler close_handler = nullptr;
 
 struct PollState {
@@ -160,12 +174,14 @@ bool device_refused(const char* setting, const std::string& wanted,
   return true;
 }
 
-// Sound is a help, not a must: without a device the program runs silently and says so once.
+// Sound is a help, not a must (and not needed on the virtual clock with the bench's card): without a device the program runs silently and says so once.
 // Only a device the user named and the host does not have is refused. The devices opened are
 // named once, so that the user knows where the tone goes and what is measured.
 bool open_audio(std::string* message) {
   bool want_output = !settings.virtual_clock;
   bool want_capture = settings.card == CardMode::host;
+  if (!want_output && !want_capture && settings.audio_out.empty() && settings.audio_in.empty()) return true;
+  backends.audio = chosen_sound();
   if (!settings.audio_out.empty() &&
       device_refused("SONOPROBE_AUDIO_OUT", settings.audio_out, backends.audio->output_devices(), message))
     return false;
@@ -202,7 +218,7 @@ std::string help_devices() {
     for (const std::string& d : devices) s += "      " + d + "\n";
     return s;
   };
-  const AudioBackend* audio = backends.sound ? backends.sound : &audio_null;
+  const AudioBackend* audio = chosen_sound();
   return "Audio output devices:\n" + list(audio->output_devices()) +
          "Audio capture devices:\n" + list(audio->capture_devices());
 }
@@ -218,14 +234,15 @@ bool choose_host(std::string* message) {
     return false;
   }
   backends.host = settings.display == DisplayMode::window ? backends.window : &host_null;
-  backends.audio = backends.sound ? backends.sound : &audio_null;
   return true;
 }
 }  // namespace
 
-void platform_set_backends(const HostBackend* window, const AudioBackend* audio) {
+void platform_set_backends(const HostBackend* window, std::initializer_list<const AudioBackend*> sounds) {
   backends.window = window;
-  backends.sound = audio;
+  backends.sounds.assign(sounds.begin(), sounds.end());
+  backends.chosen = nullptr;
+  backends.audio = &audio_null;
 }
 
 void platform_install_hooks() {
@@ -284,6 +301,7 @@ int platform_init(int argc, char** argv) {
   std::string message;
   int status = settings_parse(argc, argv, &message);
   if (settings.help) message += help_devices();
+  if (backends.chosen && status >= 0) backends.chosen->close();
   if (status >= 0) {
     std::fputs(message.c_str(), status == 0 ? stdout : stderr);
     return status;
@@ -331,7 +349,7 @@ int platform_init(int argc, char** argv) {
 void platform_shutdown() {
   dos_fcloseall();
   nosound();
-  backends.audio->close();
+  if (backends.chosen) backends.chosen->close();
   if (!fm_device_close_recordings()) failed = true;
   card_shutdown();
   console_end_output();

@@ -4,16 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "dos/hooks.h"
 
 struct AudioBackend;
 struct HostBackend;
 
-// The window and the sound the program was built with (host/host_sdl.h, host/audio_sdl.h).
-// Start-up picks the window when the display setting asks for one and the null host otherwise.
-// Without this call (the tests, the tools) there is only the null host, and no sound.
-void platform_set_backends(const HostBackend* window, const AudioBackend* audio);
+// The window and the sounds the program was built with (host/host_sdl.h; host/audio_pulse.h,
+// host/audio_sdl.h). Start-up picks the window when the display setting asks for one and the
+// null host otherwise, and the first of the sounds that is available (AudioBackend::available)
+// when sound is first needed. Without this call (the tests, the tools) there is only the null
+// host, and no sound.
+void platform_set_backends(const HostBackend* window, std::initializer_list<const AudioBackend*> sounds);
 
 // Reads the settings, starts the clock, the host, the devices and the script.
 // Returns -1 to go on; otherwise the exit status to leave with (message already printed).
