@@ -37,7 +37,7 @@ constexpr uint32_t pace_frames_at_48k = 256;
 constexpr uint32_t rest_after_ms = 5000;
 // How long a server that took the connection may take to answer it. A stopped server would
 // otherwise hold start-up for as long as it stays stopped.
-constexpr pa_usec_t answer_wait_us = 1'500'000;
+constexpr pa_usec_t answer_wait_us = 1'500'000;   // the message below says 1.5 s
 constexpr uint64_t device_check_interval_us = 250'000;
 
 struct Device {
@@ -410,8 +410,7 @@ bool connect_server() {
 }
 
 bool no_answer(std::string* message) {
-  if (message) *message = pulse.unanswered ? "the sound server does not answer; carrying on without it"
-                                           : "the sound server has gone";
+  if (message) *message = pulse.unanswered ? "the sound server did not answer within 1.5 s" : "the sound server has gone";
   return false;
 }
 

@@ -28,7 +28,9 @@ namespace {
 
 constexpr uint64_t pump_interval_us = 2000;     // events are looked at no more often than this
 constexpr uint64_t frame_interval_us = 16667;   // at most 60 frames a second
-constexpr uint64_t wait_slice_us = 20000;       // longest single sleep in a wait for events
+// The longest single sleep in a wait for events: SDL's wait does not return for a signal, so a
+// stop request from outside (SIGTERM) is seen within this.
+constexpr uint64_t wait_slice_us = 1'000'000;
 // The VGA's text cursor blinks every 8 frames at 70 Hz: 114 ms on, 114 ms off.
 constexpr uint64_t cursor_half_period_us = 114000;
 
@@ -334,7 +336,9 @@ void pump() {
 void wait_events(uint64_t until_us) {
   if (!host.open) return;
   uint64_t start_clock_us = clock_us();
-  uint64_t deadline_us = host_time_us() + since(until_us, start_clock_us);
+  uint64_t wait_for_us = since(until_us, start_clock_us);   // UINT64_MAX: no deadline
+  uint64_t start_us = host_time_us();
+  uint64_t deadline_us = wait_for_us > UINT64_MAX - start_us ? UINT64_MAX : start_us + wait_for_us;
   for (;;) {
     uint64_t now = host_time_us();
     bool any = drain_events() > 0;

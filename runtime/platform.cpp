@@ -1,5 +1,9 @@
 #include "runtime/platform.h"
 
+#include <fcntl.h>
+#include <sys/select.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -74,6 +78,10 @@ bool failed = false;            // a requested file could not be written
 // finished and files closed. A second request while the first waits ends the process at once.
 volatile std::sig_atomic_t stop_signal = 0;
 
+// A headless run at rest sleeps until its next scripted command, which may be minutes away; a
+// stop request wakes it through this pipe (a write is safe in a signal handler).
+int wake_pipe[2] = {-1, -1};
+
 extern "C" void request_stop(int signal_number) {
   if (stop_signal != 0) {
     std::signal(signal_number, SIG_DFL);
@@ -81,10 +89,30 @@ extern "C" void request_stop(int signal_number) {
     return;
   }
   stop_signal = signal_number;
+  const char byte = 1;
+  if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
 }
 
 void catch_stop_signals() {
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, request_stop);
+}
+
+// Sleeps on the real clock until clock time until_us, or until a stop request comes.
+void rest_until(uint64_t until_us) {
+  const uint64_t now = clock_us();
+  if (until_us <= now) return;
+  if (wake_pipe[0] < 0) return clock_wait_until_us(until_us);
+  const uint64_t wait_us = until_us - now;
+  timeval wait{static_cast<time_t>(wait_us / 1'000'000), static_cast<suseconds_t>(wait_us % 1'000'000)};
+  fd_set wake;
+  FD_ZERO(&wake);
+  FD_SET(wake_pipe[0], &wake);
+  if (select(wake_pipe[0] + 1, &wake, nullptr, nullptr, &wait) > 0) {
+    char drained[16];
+    while (read(wake_pipe[0], drained, sizeof drained) > 0) {
+    }
+  }
 }
 
 void stop_if_requested() {
@@ -145,14 +173,17 @@ void idle_virtual() {
   clock_advance_us(platform_idle_wait_us);
 }
 
-// The host returns early when an event comes. Headless nothing can come, and the sleep is
-// made here too, so an idle loop never spins whatever the host does.
+// At rest the program waits for the one deadline it has, the next scripted command, or in a
+// window for the user; nothing wakes it at a fixed pace. The host returns early when an event
+// comes; headless nothing can come but a stop request, and the sleep is made here. A command
+// that is due but held back (keys waiting for room in a full buffer) is looked at again after
+// platform_idle_wait_us, so an idle loop never spins.
 void idle_real() {
-  uint64_t until = clock_us() + platform_idle_wait_us;
-  uint64_t due = script_next_due_us();
-  if (due < until) until = due;
-  backends.host->wait_events(until);
-  if (!poll.window) clock_wait_until_us(until);
+  const uint64_t now = clock_us();
+  uint64_t until = script_next_due_us();
+  if (until <= now) until = now + platform_idle_wait_us;
+  if (poll.window) backends.host->wait_events(until);
+  else rest_until(until);
 }
 
 void idle() {

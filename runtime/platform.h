@@ -40,7 +40,8 @@ void platform_poll_input(DosPollSource source = DosPollSource::other);
 
 // Each poll costs this much clock time, so a program that only polls still sees time pass.
 constexpr uint64_t platform_poll_cost_us = 10;
-// How long a real clock sleeps at most in one idle poll before it looks again.
+// How long a virtual clock moves on in one idle poll in a window with nothing scheduled, and how
+// long a real one waits before it looks again at a scripted command that is due but held back.
 constexpr uint64_t platform_idle_wait_us = 20'000;
 
 // The poll's view of the run, set by platform_init: whether a window is open. Before it is set
