@@ -354,6 +354,8 @@ int platform_init(int argc, char** argv) {
     return 2;
   }
   catch_stop_signals();
+  if (settings.input_gain_given) card_set_host_gain_db(settings.input_gain_db);
+  else card_reset_host_gain();
   if (!card_init(settings.card, settings.dut, &host_capture, &message) ||
       !fm_device_open_recordings(settings.wav, settings.opl_log, &message)) {
     std::fprintf(stderr, "sonoprobe: %s\n", message.c_str());
