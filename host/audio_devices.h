@@ -18,3 +18,10 @@ bool audio_pick_device(const std::string& wanted, const std::vector<std::string>
 
 // The one line that tells of a device that went away mid-run ("output" or "capture").
 void audio_report_lost_device(const char* what);
+
+// The name a sink or source of a sound server is listed and chosen by: "<description> (<name>)",
+// or the name alone when the description says no more than it. PipeWire describes a device it
+// was given no description for as "<name> <media class> sink" (a null sink "probe" is
+// "probe Audio/Sink sink", its monitor "Monitor of probe Audio/Sink sink"); that made-up part is
+// left out, so they read "probe" and "Monitor of probe (probe.monitor)".
+std::string audio_shown_name(const std::string& description, const std::string& name);

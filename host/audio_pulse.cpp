@@ -108,8 +108,7 @@ struct DeviceList {
 };
 
 void add_device(DeviceList* list, const char* description, const char* name, uint32_t rate_hz) {
-  std::string shown = description && *description ? description : name;
-  list->devices.push_back({shown + " (" + name + ")", name, rate_hz});
+  list->devices.push_back({audio_shown_name(description ? description : "", name), name, rate_hz});
 }
 
 void sink_found(pa_context*, const pa_sink_info* info, int eol, void* data) {
