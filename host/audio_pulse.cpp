@@ -226,7 +226,10 @@ void output_wanted(pa_stream* s, size_t bytes, void*) {
   const bool silent = std::all_of(out, out + frames, [](int16_t v) { return v == 0; });
   pa_stream_write(s, data, frames * 2, nullptr, 0, PA_SEEK_RELATIVE);
   pulse.silent_frames = silent ? pulse.silent_frames + frames : 0;
-  if (pulse.silent_frames >= uint64_t{pulse.rate_hz} * rest_after_ms / 1000 && mixer_quiet()) start_resting();
+  // While a capture stream runs (the host card's line input) the server is busy for it anyway, and
+  // a measurement needs the output there at once: the output rests only without one.
+  if (pulse.silent_frames >= uint64_t{pulse.rate_hz} * rest_after_ms / 1000 && !pulse.capture.stream && mixer_quiet())
+    start_resting();
 }
 
 // The server played out everything it had. When that cut into sound, the listener heard a

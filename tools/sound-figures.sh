@@ -56,15 +56,21 @@ started_pids=("$player" "${started_pids[@]}")
 sleep 10
 sample "$player" > "$work/program.before"
 sample "${server_pids[@]}" > "$work/server.before"
+sample "${session_pids[@]}" > "$work/session.before"
 sleep "$seconds"
 sample "$player" > "$work/program.after"
 sample "${server_pids[@]}" > "$work/server.after"
+sample "${session_pids[@]}" > "$work/session.after"
 kill "$player" 2>/dev/null; wait "$player" 2>/dev/null
 echo "At rest on $server, ${seconds} s after 10 s ($(grep -c . "$work/err") lines on stderr: $(head -1 "$work/err")):"
 echo " the program:"
 report "$work/program.before" "$work/program.after" program
 echo " the server:"
 report "$work/server.before" "$work/server.after" server
+if [ "${#session_pids[@]}" -gt 0 ]; then
+  echo " the session manager (it wakes on its own account too):"
+  report "$work/session.before" "$work/session.after" "session manager"
+fi
 
 printf 'wait 12000\nkey Enter\nwait 1500\nkey Enter\nwait 1500\nkey Enter\nwait 1500\nkey Enter\nwait 1500\nkey Enter\nwait 1500\nquit\n' \
   > "$work/keys.txt"

@@ -3,7 +3,8 @@
 # bus of their own, all in the test's private directory; null sinks loaded through the PulseAudio
 # service. Sourced after common.bash; sources pulse.bash for its helpers (the processes started,
 # the busy cores) and sets up the same things as start_pulse does: PULSE_SERVER points at the
-# service and pactl and parec work with it; server_pids are the server's processes.
+# service and pactl and parec work with it; server_pids are the server's processes, session_pids
+# the session manager's.
 source "$here/pulse.bash"
 
 # start_pipewire SINK [SINK ...]: null sinks of those names, the first the default.
@@ -15,7 +16,7 @@ start_pipewire() {
   done
   local dir="$work/pipewire"
   mkdir -p "$dir/runtime" "$dir/state" "$dir/config"
-  unset PULSE_SERVER PIPEWIRE_REMOTE
+  unset PULSE_SERVER PULSE_RUNTIME_PATH PULSE_STATE_PATH PIPEWIRE_REMOTE
   export HOME="$dir" XDG_RUNTIME_DIR="$dir/runtime" XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config" \
          DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/runtime/bus"
   dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$dir/dbus.log" 2>&1 &
@@ -35,7 +36,10 @@ start_pipewire() {
   local session=$!
   pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
   local service=$!
-  server_pids=("$service" "$session" "$server")
+  # The session manager wakes now and then on its own account (a few times a second here,
+  # with no client at all): it is counted apart from the server.
+  server_pids=("$service" "$server")
+  session_pids=("$session")
   started_pids=("$service" "$session" "$server" "${started_pids[@]}")
   export PULSE_SERVER="unix:$dir/runtime/pulse/native"
   until pactl info >/dev/null 2>&1; do

@@ -40,6 +40,7 @@ start_pulse() {
     --log-target=file:"$dir/log" >/dev/null 2>&1 &
   pulse_pid=$!
   server_pids=("$pulse_pid")
+  session_pids=()
   started_pids=("$pulse_pid" "${started_pids[@]}")
   local tries=0
   until pactl info >/dev/null 2>&1; do
