@@ -346,6 +346,7 @@ void wait_events(uint64_t until_us) {
     if (any || now >= deadline_us) return;
     uint64_t wait_us = std::min({deadline_us - now, wait_slice_us, next_paint_us});
     SDL_WaitEventTimeout(nullptr, static_cast<int>((wait_us + 999) / 1000));
+    if (wait_us == wait_slice_us) return;   // the caller looks for a stop request
   }
 }
 
