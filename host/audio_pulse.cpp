@@ -232,13 +232,16 @@ void output_wanted(pa_stream* s, size_t bytes, void*) {
     start_resting();
 }
 
+// The buffer after one growth: half as large again, up to the most.
+uint32_t grown_ms(uint32_t ms) { return std::min(ms + ms / 2, most_buffer_ms); }
+
 // The server played out everything it had. When that cut into sound, the listener heard a
 // break, and the buffer grows so that it does not happen again; a hold-up while the output
 // played only silence (at start, say) is heard by nobody and changes nothing.
 void output_ran_dry(pa_stream* s, void*) {
   if (!pulse.grow || pulse.silent_frames > 0) return;
   const uint32_t now = pulse.buffer_ms.load();
-  const uint32_t next = std::min(now + now / 2, most_buffer_ms);
+  const uint32_t next = grown_ms(now);
   if (next == now) return;
   pulse.buffer_ms = next;
   pulse.latency_us += (next - now) * 1000;   // at once, before the server next tells it
@@ -493,8 +496,7 @@ void refresh_latency() {
   forget(pa_stream_update_timing_info(pulse.output.stream, answered, nullptr));
 }
 
-// A stream that failed is noticed a few times a second at most; so is the buffer's growth,
-// told once each time.
+// A stream that failed is noticed a few times a second at most; so is the buffer's growth.
 void poll() {
   const uint64_t now = mixer_steady_us();
   if (now - pulse.last_check_us < device_check_interval_us) return;
@@ -510,10 +512,12 @@ void poll() {
   }
   if (!pulse.output_open) return;
   refresh_latency();
+  // One line for each growth, each a break the listener heard, however many came between looks.
   const uint32_t buffer_ms = pulse.buffer_ms;
-  if (buffer_ms != pulse.reported_buffer_ms) {
-    std::fprintf(stderr, "Sonoprobe: the sound server ran out of sound to play; its buffer is now %u ms\n", buffer_ms);
-    pulse.reported_buffer_ms = buffer_ms;
+  while (pulse.reported_buffer_ms < buffer_ms) {
+    pulse.reported_buffer_ms = grown_ms(pulse.reported_buffer_ms);
+    std::fprintf(stderr, "Sonoprobe: the sound server ran out of sound to play; its buffer is now %u ms\n",
+                 pulse.reported_buffer_ms);
   }
 }
 
