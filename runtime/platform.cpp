@@ -119,6 +119,19 @@ unsigned sources_waiting() {
 // Nothing can ever arrive: headless, and the script (if any) has nothing left to do.
 bool input_exhausted() { return !poll.window && (!script_active() || script_used_up()); }
 
+// A loop that runs until a key (a sweep, a burst) works between its looks at the keyboard, so
+// it never idles; headless with the script used up and no key waiting, no key can ever end it,
+// and the run ends at its look as it would at an idle one. A pointer state still waiting for a
+// loop that has just looked at the pointer is left to it first.
+bool no_key_can_come(DosPollSource source, uint64_t now) {
+  if (source != DosPollSource::keys || !input_exhausted()) return false;
+  const unsigned waiting = sources_waiting();
+  if (waiting & source_bit(DosPollSource::keys)) return false;
+  const uint64_t pointer_look = poll.last_poll_of[static_cast<unsigned>(DosPollSource::pointer)];
+  return !(waiting & source_bit(DosPollSource::pointer)) || pointer_look == 0 ||
+         now - pointer_look >= loop_look_polls;
+}
+
 void idle_virtual() {
   uint64_t due = script_next_due_us();
   if (due != UINT64_MAX) {
@@ -270,6 +283,7 @@ void platform_poll_input(DosPollSource source) {
   const uint64_t now = ++poll.polls;
   if (fresh) poll.fresh_poll = now;
   poll.last_poll_of[static_cast<unsigned>(source)] = now;
+  if (poll.set_up && no_key_can_come(source, now)) platform_exit(0);
   if (!poll.set_up || fresh) return;
   const unsigned waiting = sources_waiting();
   if (waiting != 0 && now - poll.fresh_poll < loop_look_polls) return;
