@@ -69,7 +69,7 @@ FUZZERS       = $(shell ls tests/fuzz/*.cpp | xargs -n1 basename | sed 's/\.cpp$
 fuzz:
 	$(MAKE) deps DEB_PACKAGES="$(DEB_PACKAGES) clang"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSONOPROBE_FUZZ=ON -DSONOPROBE_BENCH=OFF \
-	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined
+	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow,float-divide-by-zero
 	cmake --build build-fuzz -j $(JOBS) --target $(FUZZERS)
 	pids=""; for n in $(FUZZERS); do mkdir -p build-fuzz/corpus-$$n; \
 	  ./build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \

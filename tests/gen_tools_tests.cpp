@@ -205,6 +205,14 @@ const Damage damages[] = {
     {"no_points", "point", [] { return with16(4, 0); }},
     {"too_many_points", "point", [] { return with16(4, 1001); }},
     {"factor_of_no_block", "factor", [] { return with16(6, 3); }},
+    {"factor_64", "factor", [] { return with16(6, 64); }},
+    {"stop_fnum_beyond_the_chip", "F-number outside 0-1023", [] { return with16(8, 1024); }},
+    {"negative_start_fnum", "F-number outside 0-1023", [] { return with16(10, -1); }},
+    {"start_32767_stop_minus_32768_factor_32", "F-number outside 0-1023", [] {
+       std::string b = with16(6, 32);
+       b[8] = '\x00', b[9] = '\x80', b[10] = '\xFF', b[11] = '\x7F';
+       return b;
+     }},
     {"picture_renamed", "mark", [] {
        std::string png = "\x89PNG\r\n\x1a\n";
        return png + std::string(sweep_file_bytes - png.size(), 'x');

@@ -16,7 +16,7 @@ constexpr int block_min = 1;
 constexpr int block_max = 7;
 constexpr int block_of_factor_1 = 2;   // the multiplier's factor is 2^(block - 2)
 
-// The block whose factor is mult_factor, or 0 when none is.
+// The block whose factor is mult_factor.
 int block_of_factor(float mult_factor) {
   for (int block = block_min; block <= block_max; ++block)
     if (std::ldexp(1.0, block - block_of_factor_1) == mult_factor) return block;
@@ -37,11 +37,9 @@ std::string sweep_table_read(const char* path, SweepTable* table) {
   if (!read_all(path, &bytes)) return "cannot be read";
   SweepFileData data;
   if (const char* fault = sweep_file_decode(bytes.data(), bytes.size(), data)) return fault;
-  const int block = block_of_factor(data.mult_factor);
-  if (block == 0) return "frequency factor is none of 0.5, 1, 2, 4, 8, 16, 32";
   table->path = path;
   table->data = data;
-  table->block = block;
+  table->block = block_of_factor(data.mult_factor);   // the reader took only the factors of blocks 1-7
   table->curve_count = data.curve_index > 1 ? data.curve_index : 1;
   return "";
 }

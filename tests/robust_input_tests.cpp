@@ -1,0 +1,82 @@
+// Whole runs of the program on input that once crashed it or was taken when it could not work:
+// a sweep file whose range the chip cannot play, a file list on a heap with no room left,
+// recording paths that are not files, names that read as options. Each run has a hard time
+// limit and is read back from what it left: its register log, its exit status and messages.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/sweep_file.h"
+#include "tests/program_run.h"
+
+namespace {
+
+using program_run::WorkDir;
+
+// The F-number register writes (0xA0-0xA8) made after after_ms, from the register log.
+int fnum_writes_after(const std::string& log_path, double after_ms) {
+  std::ifstream f(log_path);
+  unsigned long long sample = 0;
+  unsigned reg = 0, value = 0;
+  int n = 0;
+  for (std::string line; std::getline(f, line);)
+    if (std::sscanf(line.c_str(), "%llu %x %x", &sample, &reg, &value) == 3 && reg >= 0xA0 && reg <= 0xA8 &&
+        sample * 1000.0 / 49716.0 > after_ms)
+      ++n;
+  return n;
+}
+
+void write_gen(const std::string& path, int16_t factor_field, int16_t stop, int16_t start) {
+  SweepFileData d;
+  d.point_count = 10;
+  d.mult_factor = factor_field;   // the encoder stores the integer part
+  d.sweep_stop_fnum = stop;
+  d.sweep_start_fnum = start;
+  std::array<uint8_t, sweep_file_bytes> image{};
+  sweep_file_encode(d, image);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+}
+
+// The Graph window (GraphWindow at 500 195), its "L" (9 187), the list's first item (20 205);
+// the alert shows for 2.3 s. Then SWEEP GO (F4): a loaded range plays, and with the range the
+// program started with (one F-number) nothing does.
+TEST(LoadedRange, AFileWhoseRangeTheChipCannotPlayIsRefused) {
+  const char* script =
+      "wait 3500\nclick 500 195\nwait 500\nclick 9 187\nwait 200\nmove 9 187\nwait 200\nmove 20 205\nwait 100\n"
+      "click 20 205\nwait 3000\nkey F4\nwait 1000\n";
+  struct Case {
+    const char* what;
+    int16_t factor_field, stop, start;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"start 32767, stop -32768, factor 32", 32, -32768, 32767, false},
+      {"stop 1024", 1, 1024, 500, false},
+      {"start -1", 1, 600, -1, false},
+      {"factor 64", 64, 600, 500, false},
+      {"a range the chip plays, 1023 down to 1000 at factor 32", 32, 1000, 1023, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir("loaded-range");
+    write_gen(dir.file("range.gen"), c.factor_field, c.stop, c.start);
+    const program_run::Result r = program_run::run(
+        program_run::program_path("sonoprobe"), dir.path(),
+        {"SONOPROBE_SCRIPT=" + dir.write("script.txt", script), "SONOPROBE_OPL_LOG=" + dir.file("opl.log")},
+        {.timeout_ms = 60'000});
+    ASSERT_FALSE(r.timed_out) << "the run did not end";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GE(program_run::log_end_ms(dir.file("opl.log")), 8300.0) << "the run went on to its end";
+    const int writes = fnum_writes_after(dir.file("opl.log"), 7300.0);
+    if (c.plays) EXPECT_GT(writes, 0) << "the loaded range was not played";
+    else EXPECT_EQ(writes, 0) << "a range from the refused file was played";
+  }
+}
+
+}  // namespace
