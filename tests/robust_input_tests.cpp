@@ -79,4 +79,25 @@ TEST(LoadedRange, AFileWhoseRangeTheChipCannotPlayIsRefused) {
   }
 }
 
+// A heap that holds the Graph window (F9) but not the file list's View record: "L" beeps and
+// the run goes on to its end. Heaps around the one first seen stop the list at each of its
+// allocations in turn; the last has room for it.
+TEST(OutOfMemory, TheFileListOnAFullHeapBeepsAndTheRunGoesOn) {
+  const char* script = "wait 3500\nkey F9\nwait 500\nclick 9 187\nwait 500\nkey Esc\nwait 500\n";
+  for (const char* memory : {"140600", "140000", "140400", "140800", "141000", "150000"}) {
+    SCOPED_TRACE(memory);
+    WorkDir dir("list-memory");
+    write_gen(dir.file("a.gen"), 1, 600, 500);
+    const program_run::Result r = program_run::run(
+        program_run::program_path("sonoprobe"), dir.path(),
+        {"SONOPROBE_SCRIPT=" + dir.write("script.txt", script), "SONOPROBE_OPL_LOG=" + dir.file("opl.log"),
+         std::string("SONOPROBE_MEMORY=") + memory},
+        {.timeout_ms = 60'000});
+    ASSERT_FALSE(r.timed_out) << "the run did not end";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Assertion failed"), std::string::npos) << r.err;
+    EXPECT_GE(program_run::log_end_ms(dir.file("opl.log")), 5000.0) << "the run went on to its end";
+  }
+}
+
 }  // namespace

@@ -3,8 +3,11 @@
 // files, refused names, and a save onto a full disk.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/sweep_file.h"
+#include "dos/memory.h"
+#include "machine/speaker.h"
 #include "file_fixture.h"
 
 namespace {
@@ -300,6 +303,29 @@ TEST_F(SweepFiles, ListIsHandedBackToTheHeapAfterTheSelection) {
   EXPECT_EQ(mem_in_use(), in_use);
   EXPECT_FALSE(open(panel.graph_window)) << "cancelled: nothing is loaded";
   EXPECT_STREQ(files.gen_names[0], "a.gen") << "the names stay";
+}
+
+// A heap taken up to its last 16 bytes cannot hold the list: the beep and the memory message,
+// and the recorded sweep and the heap stay as they were. With the room back the list is built.
+TEST_F(SweepFiles, AListTheHeapHasNoRoomForIsRefusedWithTheBeep) {
+  write_file("a.gen", gen_image(0x1A00, 1, 11, 1, 600, 500, 0));
+  record_sweep();
+  const auto before = sweep.sweep_buffer;
+  std::vector<void*> filler;
+  for (uint32_t bytes = 1u << 24; bytes >= 16; bytes /= 2)
+    while (void* block = mem_alloc(bytes)) filler.push_back(block);
+  const uint32_t in_use = mem_in_use();
+  const uint64_t beeps = speaker_sound_calls();
+  choose_sweep_file(nullptr);
+  EXPECT_EQ(speaker_sound_calls(), beeps + 1) << "one beep";
+  EXPECT_NE(pane_text(panel.message_pane).find("te weinig geheugen !!"), std::string::npos);
+  EXPECT_EQ(mem_in_use(), in_use);
+  EXPECT_EQ(files.gen_list, nullptr);
+  EXPECT_EQ(sweep.point_count, 300);
+  EXPECT_EQ(sweep.sweep_start_fnum, 400);
+  EXPECT_TRUE(sweep.sweep_buffer == before);
+  for (void* block : filler) mem_free(block);
+  EXPECT_EQ(build_gen_list(), 1) << "with room the list is built";
 }
 
 // ---- A full disk ---------------------------------------------------------------------------
