@@ -43,11 +43,8 @@ void make_header(uint8_t* h, uint32_t rate_hz, uint16_t channels, uint32_t data_
 
 bool WavWriter::open(const std::string& path, uint32_t rate_hz, uint16_t channels, std::string* message) {
   close(nullptr);
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    if (message) *message = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  file_ = open_output_file(path, &regular_, message);
+  if (file_ == nullptr) return false;
   path_ = path;
   rate_hz_ = rate_hz;
   channels_ = channels;
@@ -80,8 +77,10 @@ bool WavWriter::close(std::string* message) {
   if (file_ == nullptr) return true;
   uint8_t header[header_bytes];
   make_header(header, rate_hz_, channels_, uint32_t(data_bytes_));
-  bool ok = !failed_ && std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0 &&
-            std::fwrite(header, 1, sizeof header, file_) == sizeof header;
+  // A device takes the stream as it comes: its header, written first, cannot be gone back to.
+  bool ok = !failed_ && std::fflush(file_) == 0 &&
+            (!regular_ || (std::fseek(file_, 0, SEEK_SET) == 0 &&
+                           std::fwrite(header, 1, sizeof header, file_) == sizeof header));
   ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
   if (message && !ok) *message = "writing " + path_ + " failed: " + std::strerror(errno);

@@ -31,6 +31,7 @@ class WavWriter {
   uint64_t data_bytes_ = 0;   // sample bytes written so far
   bool failed_ = false;       // a write failed (disk full, ...)
   bool overflowed_ = false;   // more data came than a WAV file can hold
+  bool regular_ = true;       // a regular file, whose header can be rewritten (else a device)
 };
 
 bool wav_write_file(const std::string& path, const int16_t* samples, size_t count, uint32_t rate_hz,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chip/file_read.h"
 #include "chip/opl_log.h"
 #include "chip/wav.h"
 #include "machine/clock.h"
@@ -142,9 +143,10 @@ bool fm_device_open_recordings(const std::string& wav, const std::string& log, s
     return false;
   }
   if (!log.empty()) {
-    fm.log = std::fopen(log.c_str(), "w");
+    std::string why;
+    fm.log = open_output_file(log, nullptr, &why);
     if (fm.log == nullptr) {
-      if (message) *message = "SONOPROBE_OPL_LOG: cannot create " + log + ": " + std::strerror(errno);
+      if (message) *message = "SONOPROBE_OPL_LOG: " + why;
       if (fm.wav.is_open()) {
         fm.wav.close(nullptr);
         std::remove(wav.c_str());

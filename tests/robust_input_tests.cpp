@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -98,6 +99,51 @@ TEST(OutOfMemory, TheFileListOnAFullHeapBeepsAndTheRunGoesOn) {
     EXPECT_EQ(r.err.find("Assertion failed"), std::string::npos) << r.err;
     EXPECT_GE(program_run::log_end_ms(dir.file("opl.log")), 5000.0) << "the run went on to its end";
   }
+}
+
+// A recording names a file, or a device that takes data at once. A FIFO once held start-up
+// until a reader came (and the first SIGTERM went unheard meanwhile); it is refused at start
+// with status 2, as a directory is, and nothing is made in its place.
+TEST(RecordingPaths, ThatAreNotFilesOrDevicesAreRefusedAtStart) {
+  WorkDir dir("recording-kinds");
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.file("folder"));
+  const std::string script = dir.write("script.txt", "wait 3500\n");
+  struct Case {
+    std::string setting;
+    int status;
+    const char* says;   // in the error output; null: nothing
+  };
+  const Case cases[] = {
+      {"SONOPROBE_WAV=" + dir.file("fifo"), 2, "SONOPROBE_WAV: "},
+      {"SONOPROBE_OPL_LOG=" + dir.file("fifo"), 2, "SONOPROBE_OPL_LOG: "},
+      {"SONOPROBE_WAV=" + dir.file("folder"), 2, "SONOPROBE_WAV: "},
+      {"SONOPROBE_OPL_LOG=" + dir.file("folder"), 2, "SONOPROBE_OPL_LOG: "},
+      {"SONOPROBE_WAV=/dev/null", 0, nullptr},
+      {"SONOPROBE_OPL_LOG=/dev/null", 0, nullptr},
+      {"SONOPROBE_WAV=/dev/full", 1, "SONOPROBE_WAV: writing /dev/full failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const program_run::Result r = program_run::run(program_run::program_path("sonoprobe"), dir.path(),
+                                                    {"SONOPROBE_SCRIPT=" + script, c.setting}, {.timeout_ms = 20'000});
+    ASSERT_FALSE(r.timed_out) << "start-up did not end";
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.says == nullptr) {
+      EXPECT_EQ(r.err, "") << r.err;
+      continue;
+    }
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (c.setting.find("fifo") != std::string::npos) {
+      EXPECT_NE(r.err.find("fifo: is a pipe (FIFO), not a file"), std::string::npos) << r.err;
+    }
+    if (c.setting.find("folder") != std::string::npos) {
+      EXPECT_NE(r.err.find("folder: cannot create: Is a directory"), std::string::npos) << r.err;
+    }
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is still a FIFO";
 }
 
 }  // namespace
