@@ -175,6 +175,43 @@ TEST_F(GenTools, GivenNoFileOrAnUnknownOptionWhenRunThenTheUsageIsShownWithStatu
   }
 }
 
+// A file whose name starts with "-" is an option to either tool unless "--" comes before it.
+TEST_F(GenTools, GivenANameStartingWithADashWhenItFollowsTwoDashesThenItIsAFile) {
+  write_gen("-x.gen", rising(100, 110, 10, 1));
+  struct Case {
+    const char* tool;
+    const char* args;
+    int status;
+    const char* out_file;   // what the run writes; null: nothing
+  };
+  const Case cases[] = {
+      {"gen2csv", "-- -x.gen", 0, nullptr},
+      {"gen2csv", "-o out.csv -- -x.gen", 0, "out.csv"},
+      {"gen2csv", "-x.gen", 2, nullptr},
+      {"gen2csv", "-- -x.gen -o out.csv", 2, nullptr},   // after "--", "-o" is a second file
+      {"gen2csv", "-- --help", 2, nullptr},              // a file named --help, which is not there
+      {"genplot", "-o out.png -- -x.gen", 0, "out.png"},
+      {"genplot", "-o out.png -- -x.gen -x.gen", 0, "out.png"},
+      {"genplot", "-o out.png -x.gen", 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+    fs::remove(path("out.csv"));
+    fs::remove(path("out.png"));
+    const ToolRun run =
+        run_command("cd " + shell_quote(dir_) + " && " + shell_quote(std::string(SONOPROBE_BINARY_DIR) + "/" + c.tool) +
+                    " " + c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const bool written = fs::exists(path("out.csv")) || fs::exists(path("out.png"));
+    EXPECT_EQ(written, c.out_file != nullptr);
+    if (c.out_file) {
+      EXPECT_TRUE(fs::exists(path(c.out_file)));
+    } else if (c.status == 0) {
+      EXPECT_EQ(run.out.substr(0, 14), "point,fnum,chi");
+    }
+  }
+}
+
 // ---- Damaged files: both tools refuse what the program's loader refuses ---------------------
 
 struct Damage {

@@ -212,6 +212,7 @@ TEST_F(SweepFiles, RefusedNamesShowTheAlertAndKeepTheSaveWindowOpen) {
       "a*b",
       "",
       "abcdefghijklmnop",   // 16 characters: refused, not cut to 15
+      "-pbklsb",            // the tools would take "-pbklsb.gen" for an option
   };
   for (const char* name : names) {
     const std::string pane_before = pane_text(panel.alert_pane);

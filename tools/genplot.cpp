@@ -24,7 +24,8 @@ namespace {
 constexpr const char* usage =
     "usage: genplot FILE.gen... -o OUT.png|OUT.svg [--title TEXT] [--size WxH] [--db-range MIN:MAX]\n"
     "  --size      picture size in pixels, 320x200 to 4000x4000; default 900x540\n"
-    "  --db-range  the level axis in dB of full scale, -200 to 20; default -48:0\n";
+    "  --db-range  the level axis in dB of full scale, -200 to 20; default -48:0\n"
+    "  --          every argument after it is a file name, one that starts with - too\n";
 
 constexpr int size_min_w = 320, size_min_h = 200, size_max = 4000;   // 4000 x 4000 is 64 MB of pixels
 constexpr double db_lowest = -200.0, db_highest = 20.0;
@@ -65,11 +66,17 @@ bool parse_db_range(const char* text, Options* o) {
 }
 
 // Returns "" or what is wrong with the command line.
+// After "--" every argument is a file name, "-x.gen" too.
 std::string parse_options(int argc, char** argv, Options* o) {
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (a == "-o" || a == "--title" || a == "--size" || a == "--db-range") {
+    if (options_end) {
+      o->inputs.push_back(argv[i]);
+    } else if (a == "--") {
+      options_end = true;
+    } else if (a == "-o" || a == "--title" || a == "--size" || a == "--db-range") {
       if (!value) return a + " needs a value";
       ++i;
       if (a == "-o") o->output = value;
@@ -258,7 +265,7 @@ bool write_picture(const char* path, void* context) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     if (std::strcmp(argv[i], "--help") == 0) return std::fputs(usage, stdout), 0;
   Options options;
   const std::string wrong = parse_options(argc, argv, &options);
