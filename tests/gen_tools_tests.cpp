@@ -3,6 +3,8 @@
 // axis is logarithmic (the curve's x positions in the SVG against log10 of the frequencies).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -283,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(damages),
 TEST_F(GenTools, GivenAMissingFileWhenExportedThenItIsRefusedWithStatusTwo) {
   const ToolRun run = run_tool("gen2csv", shell_quote(path("absent.gen")));
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("absent.gen: cannot be read"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("absent.gen: cannot open: No such file or directory"), std::string::npos) << run.err;
 }
 
 // ---- genplot ---------------------------------------------------------------------------------
@@ -384,6 +386,96 @@ TEST_F(GenTools, GivenAnOutputThatCannotBeWrittenWhenPlottedThenExitStatusIsOne)
     const ToolRun run = run_tool("genplot", gen + " -o " + shell_quote(path(out)));
     EXPECT_EQ(run.status, 1) << out;
     EXPECT_NE(run.err.find(out), std::string::npos) << run.err;
+  }
+}
+
+// ---- Inputs and outputs that are not regular files ---------------------------------------------
+
+// Every run here has a hard limit: `timeout` ends one that hangs (status 124).
+ToolRun run_limited(const std::string& tool, const std::string& args) {
+  return run_command("timeout -s KILL 20 " + shell_quote(std::string(SONOPROBE_BINARY_DIR) + "/" + tool) + " " + args);
+}
+
+// Both tools read as the program's loader does: a directory, a FIFO with no writer, an endless
+// device and a file far larger than a sweep file are refused at once with status 2; they once
+// aborted, blocked for ever, or ran out of memory.
+TEST_F(GenTools, GivenInputsThatAreNotSweepFilesWhenReadThenBothToolsRefuseThemAtOnce) {
+  fs::create_directory(path("folder.gen"));
+  ASSERT_EQ(::mkfifo(path("fifo.gen").c_str(), 0600), 0);
+  {
+    std::ofstream big(path("big.gen"), std::ios::binary);
+    big.seekp((std::streamoff{8} << 30) - 1);   // 8 GiB, sparse
+    big.put('\0');
+  }
+  const std::string good = shell_quote(write_gen("good.gen", rising(100, 200, 100, 1)));
+  const struct { std::string file, says; } cases[] = {
+      {path("folder.gen"), "is a directory"},
+      {path("fifo.gen"), "is a pipe (FIFO), not a file"},
+      {"/dev/zero", "is larger than 7013 bytes"},
+      {path("big.gen"), "is larger than 7013 bytes"},
+      {"/dev/null", "not a sweep data file (no file mark)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ToolRun csv = run_limited("gen2csv", shell_quote(c.file));
+    EXPECT_EQ(csv.status, 2) << csv.err;
+    EXPECT_NE(csv.err.find(c.file + ": " + c.says), std::string::npos) << csv.err;
+    const ToolRun plot = run_limited("genplot", good + " " + shell_quote(c.file) + " -o " + shell_quote(path("p.png")));
+    EXPECT_EQ(plot.status, 2) << plot.err;
+    EXPECT_NE(plot.err.find(c.file + ": " + c.says), std::string::npos) << plot.err;
+    EXPECT_FALSE(fs::exists(path("p.png")));
+  }
+}
+
+// A target that is not a regular file is written in place, each write checked: a device stays
+// the device it was (here reached through links, so that a tool that replaces its target
+// replaces the link, not the system's node), a FIFO's reader gets the output, /dev/full fails
+// with status 1.
+TEST_F(GenTools, GivenTargetsThatAreNotRegularFilesWhenWrittenThenTheyAreWrittenInPlace) {
+  const std::string gen = shell_quote(write_gen("w.gen", rising(100, 200, 100, 1)));
+  for (const char* link : {"null.csv", "null.png", "null.svg"}) fs::create_symlink("/dev/null", path(link));
+  for (const char* link : {"full.csv", "full.png", "full.svg"}) fs::create_symlink("/dev/full", path(link));
+  const struct { const char* tool; const char* target; int status; } cases[] = {
+      {"gen2csv", "null.csv", 0}, {"genplot", "null.png", 0}, {"genplot", "null.svg", 0},
+      {"gen2csv", "full.csv", 1}, {"genplot", "full.png", 1}, {"genplot", "full.svg", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " -o " + c.target);
+    const ToolRun run = run_limited(c.tool, gen + " -o " + shell_quote(path(c.target)));
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 1) {
+      EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(fs::is_symlink(path(c.target))) << "the link was replaced by a file";
+    EXPECT_TRUE(fs::is_character_file(path(c.target)));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7) << "no temporary file is left";
+
+  ASSERT_EQ(::mkfifo(path("out.fifo").c_str(), 0600), 0);
+  const ToolRun fifo = run_command("cat " + shell_quote(path("out.fifo")) + " > " + shell_quote(path("got.csv")) +
+                                   " & timeout -s KILL 20 " + shell_quote(std::string(SONOPROBE_BINARY_DIR) + "/gen2csv") +
+                                   " " + gen + " -o " + shell_quote(path("out.fifo")) + "; s=$?; wait; exit $s");
+  EXPECT_EQ(fifo.status, 0) << fifo.err;
+  EXPECT_TRUE(fs::is_fifo(path("out.fifo")));
+  EXPECT_EQ(read_text_file(path("got.csv")).substr(0, 14), "point,fnum,chi");
+}
+
+// The level grid steps by about a tenth of the range: a range narrower than 0.1 dB is refused
+// at once; -1e-300:0 once never ended and 0:1e-15 took 10 s.
+TEST_F(GenTools, GivenALevelRangeTooNarrowForTheGridWhenPlottedThenItIsRefused) {
+  const std::string gen = shell_quote(write_gen("n.gen", rising(100, 200, 100, 1)));
+  const struct { const char* range; int status; } cases[] = {
+      {"-1e-300:0", 2}, {"0:1e-15", 2}, {"-10:-9.95", 2}, {"-10:-9.9", 0}, {"0.3:0.4", 0}, {"-200:20", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    const ToolRun run = run_limited("genplot", gen + " -o " + shell_quote(path("n.png")) + " --db-range " + c.range);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 2) {
+      EXPECT_NE(run.err.find(std::string("--db-range ") + c.range), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(fs::exists(path("n.png")), c.status == 0);
+    fs::remove(path("n.png"));
   }
 }
 

@@ -59,10 +59,16 @@ bool parse_size(const char* text, Options* o) {
          o->height <= size_max;
 }
 
+// The grid steps by a tenth of the range or so and labels each line with %g: a range narrower
+// than a tenth of a dB (less than the 0.07 dB between the two highest levels) has no grid worth
+// drawing, and a far narrower one steps below the rounding of its own values and never ends.
+constexpr double db_range_min_width = 0.1;
+
 bool parse_db_range(const char* text, Options* o) {
   char tail = 0;
   if (std::sscanf(text, "%lf:%lf%c", &o->db_min, &o->db_max, &tail) != 2) return false;
-  return o->db_min >= db_lowest && o->db_max <= db_highest && o->db_min < o->db_max;
+  // A range typed as exactly 0.1 wide may come out a little less in binary.
+  return o->db_min >= db_lowest && o->db_max <= db_highest && o->db_max - o->db_min >= db_range_min_width * (1 - 1e-9);
 }
 
 // Returns "" or what is wrong with the command line.
@@ -82,7 +88,7 @@ std::string parse_options(int argc, char** argv, Options* o) {
       if (a == "-o") o->output = value;
       else if (a == "--title") o->title = value;
       else if (a == "--size" && !parse_size(value, o)) return std::string("--size ") + value + " is not WxH within 320x200 to 4000x4000";
-      else if (a == "--db-range" && !parse_db_range(value, o)) return std::string("--db-range ") + value + " is not MIN:MAX with -200 <= MIN < MAX <= 20";
+      else if (a == "--db-range" && !parse_db_range(value, o)) return std::string("--db-range ") + value + " is not MIN:MAX with -200 <= MIN < MAX <= 20 and MAX - MIN at least 0.1";
     } else if (a.size() > 1 && a[0] == '-') {
       return a + " is not an option";
     } else {
@@ -246,16 +252,22 @@ struct Job {
   LogAxis axis;
 };
 
-bool write_picture(const char* path, void* context) {
+// cairo's stream writer: every piece goes to the open file, and a short write fails the picture.
+cairo_status_t write_piece(void* file, const unsigned char* data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                : CAIRO_STATUS_WRITE_ERROR;
+}
+
+bool write_picture(std::FILE* file, void* context) {
   const Job& job = *static_cast<Job*>(context);
   const Options& o = *job.options;
-  cairo_surface_t* surface = o.svg ? cairo_svg_surface_create(path, o.width, o.height)
+  cairo_surface_t* surface = o.svg ? cairo_svg_surface_create_for_stream(write_piece, file, o.width, o.height)
                                    : cairo_image_surface_create(CAIRO_FORMAT_RGB24, o.width, o.height);
   cairo_t* cr = cairo_create(surface);
   draw_plot(cr, o, *job.series, job.axis);
   bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
-  if (!o.svg) ok = ok && cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+  if (!o.svg) ok = ok && cairo_surface_write_to_png_stream(surface, write_piece, file) == CAIRO_STATUS_SUCCESS;
   cairo_surface_finish(surface);
   ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);

@@ -1,9 +1,8 @@
 #include "tools/common/sweep_table.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "chip/file_read.h"
 #include "chip/opl2.h"
 
 namespace {
@@ -23,18 +22,22 @@ int block_of_factor(float mult_factor) {
   return 0;
 }
 
-bool read_all(const char* path, std::vector<uint8_t>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// As the program's loader reads: at most one byte more than a sweep file holds, so that a
+// longer file shows as too long, from a regular file or a device that gives its bytes at once.
+// A directory, a FIFO or /dev/zero is refused without waiting or filling the memory. The
+// message leaves out the path, which the tools put in front of it.
+std::string read_sweep_bytes(const char* path, std::vector<uint8_t>* bytes) {
+  std::string message;
+  if (read_regular_file(path, sweep_file_bytes + 1, bytes, &message)) return "";
+  const std::string prefix = std::string(path) + ": ";
+  return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
 }
 
 }  // namespace
 
 std::string sweep_table_read(const char* path, SweepTable* table) {
   std::vector<uint8_t> bytes;
-  if (!read_all(path, &bytes)) return "cannot be read";
+  if (const std::string fault = read_sweep_bytes(path, &bytes); !fault.empty()) return fault;
   SweepFileData data;
   if (const char* fault = sweep_file_decode(bytes.data(), bytes.size(), data)) return fault;
   table->path = path;
