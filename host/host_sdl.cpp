@@ -4,6 +4,7 @@
 #include "host/host_sdl.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -292,6 +293,21 @@ bool display_reachable() {
   return real;
 }
 
+// Xlib calls this when the connection to the X server is lost (the server ended); left to
+// itself it ends the process there and then, with the audio thread still mixing from what the
+// exit destroys. The window is let go without a call to the display (every one would fail
+// again), and the runtime ends the program in order. The handler may not return to Xlib.
+int on_display_lost(Display*) {
+  host = HostState{};
+  dos_display_lost();
+}
+
+// The handler is the process's own, for the one display connection SDL makes.
+void catch_display_loss() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(on_display_lost);
+}
+
 void close_window() {
   if (!host.open) return;
   if (host.texture) SDL_DestroyTexture(host.texture);
@@ -309,6 +325,7 @@ bool open_window(std::string* message) {
     return false;
   }
   host.open = true;
+  catch_display_loss();
   if (!create_window(message)) {
     close_window();
     return false;

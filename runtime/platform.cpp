@@ -243,6 +243,7 @@ void platform_set_backends(const HostBackend* window, const AudioBackend* audio)
 
 void platform_install_hooks() {
   dos_set_hooks(platform_poll_input, platform_exit, platform_window_closed);
+  dos_set_display_lost_hook(platform_display_lost);
 }
 
 void platform_pump_host() {
@@ -370,4 +371,13 @@ void platform_set_close_handler(PlatformCloseHandler handler) { close_handler = 
 void platform_window_closed() {
   if (close_handler != nullptr) close_handler();
   platform_exit(0);
+}
+
+// The host has let go of the window (nothing may touch the display again); the rest ends as
+// the program's own stop does: the audio is stopped before anything it reads goes, and the
+// recordings are completed.
+void platform_display_lost() {
+  std::fprintf(stderr, "sonoprobe: the display went away; the program ends (exit status %d)\n",
+               platform_display_lost_status);
+  platform_exit(platform_display_lost_status);
 }

@@ -52,6 +52,8 @@ void platform_poll_reset();
 // status of 0 becomes platform_failed_status: what the user asked to be written was not.
 [[noreturn]] void platform_exit(int status);
 constexpr int platform_failed_status = 1;
+// A run whose display went away ends with this status, once it has said so.
+constexpr int platform_display_lost_status = 1;
 void platform_note_failure();            // a requested file could not be written (already reported)
 
 // A harness that runs the program inside its own process (a fuzzer) ends each run here instead
@@ -66,3 +68,6 @@ void platform_set_exit_hook(PlatformExitHook hook);
 using PlatformCloseHandler = void (*)();
 void platform_set_close_handler(PlatformCloseHandler handler);   // null: nothing first
 [[noreturn]] void platform_window_closed();
+// The window's display went away (the X server ended): one line says so, and the program ends
+// with platform_display_lost_status, its audio stopped first and its recordings completed.
+[[noreturn]] void platform_display_lost();
