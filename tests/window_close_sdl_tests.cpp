@@ -130,11 +130,7 @@ class RealWindow : public ::testing::Test {
                      {"DISPLAY=" + display_, "SONOPROBE_DISPLAY=window", "SONOPROBE_CLOCK=real",
                       "SONOPROBE_SCRIPT=" + (dir_ / "script.txt").string(),
                       "SONOPROBE_OPL_LOG=" + (dir_ / "opl.log").string(), more_setting,
-                      "SDL_AUDIODRIVER=dummy",   // no sound server in the test
-                      // Under the sanitizers: the window system's libraries (D-Bus, the GL
-                      // driver SDL loads and unloads) keep blocks to the end; the program's own
-                      // leaks are what the headless runs check.
-                      "ASAN_OPTIONS=detect_leaks=0"},
+                      "SDL_AUDIODRIVER=dummy"},   // no sound server in the test
                      dir_ / "program.log");
     ASSERT_GT(program_, 0);
   }
