@@ -6,6 +6,7 @@
 //               host events and scripted input reach the device and idle time passes
 //   exit        ends the program from below: the scripted `quit`
 //   window closed  the user closed the window: the program silences itself and ends at once
+//   display lost   the window's display went away: the program ends without it
 #pragma once
 
 // What an input read looks at: the key buffer (kbhit, getch, the BIOS key reads), the mouse
@@ -24,3 +25,9 @@ void dos_input_poll(DosPollSource source = DosPollSource::other);
 [[noreturn]] void dos_exit(int status);
 // Runs the window-closed hook; without one (or should it return) ends as dos_exit(0).
 [[noreturn]] void dos_window_closed();
+
+// Set apart from the others: only a host with a window has a display to lose.
+using DosDisplayLostHook = void (*)();
+void dos_set_display_lost_hook(DosDisplayLostHook display_lost);
+// Runs the display-lost hook; without one (or should it return) ends as dos_exit(1).
+[[noreturn]] void dos_display_lost();
