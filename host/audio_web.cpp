@@ -32,6 +32,8 @@ void tap(uint64_t sample, int reg, uint8_t value) {
                                            static_cast<double>(value)});
 }
 
+bool available() { return true; }
+
 bool open_output(const std::string& device, std::string* message) {
   if (!device.empty()) {
     if (message) *message = "the page plays on the browser's own output";
@@ -78,6 +80,19 @@ std::string no_name() { return ""; }
 
 }  // namespace
 
-const AudioBackend audio_web = {"web",   open_output, no_capture, close,   silence,     no_watch,
-                                no_onset, latency_us,  outputs,    captures, poll,       output_name,
-                                no_name};
+const AudioBackend audio_web = {
+    .name = "web",
+    .available = available,
+    .open_output = open_output,
+    .open_capture = no_capture,
+    .close = close,
+    .capture_latest = silence,
+    .capture_watch_onset = no_watch,
+    .capture_onset_us = no_onset,
+    .output_latency_us = latency_us,
+    .output_devices = outputs,
+    .capture_devices = captures,
+    .poll = poll,
+    .output_name = output_name,
+    .capture_name = no_name,
+};
