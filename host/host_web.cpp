@@ -44,6 +44,7 @@ enum EventKind { ev_key_down = 1, ev_key_up = 2, ev_move = 3, ev_buttons = 4, ev
 
 constexpr uint64_t pump_interval_us = 2000;   // events are looked at no more often than this
 constexpr uint64_t yield_interval_us = 16000; // a loop that never waits yields this often
+constexpr uint64_t wait_slice_us = 1000000;    // the longest timer a wait sets at once
 
 struct WebHostState {
   bool open = false;
@@ -175,17 +176,21 @@ void pump() {
 }
 
 // Measured in real time whatever the clock, as the SDL host does: a virtual clock does not move
-// while we sleep, so the time it gives (until_us - now) is how long to wait.
+// while we sleep, so the time it gives (until_us - now) is how long to wait. UINT64_MAX (nothing
+// scheduled) waits for an event alone; the page's timer is set a slice at a time, since a timer
+// of more than 2^31 ms fires at once.
 void wait_events(uint64_t until_us) {
   if (!host.open) return;
-  uint64_t start = clock_us();
-  uint64_t deadline = now_us() + (until_us > start ? until_us - start : 0);
+  const uint64_t start = clock_us();
+  const uint64_t wait_for = until_us > start ? until_us - start : 0;
+  const uint64_t start_host = now_us();
+  const uint64_t deadline = wait_for > UINT64_MAX - start_host ? UINT64_MAX : start_host + wait_for;
   for (;;) {
     uint64_t now = now_us();
     bool any = drain_events() > 0;
     uint64_t next_paint = repaint_if_due(now);
     if (any || now >= deadline) return;
-    uint64_t wait = std::min(deadline - now, next_paint);
+    uint64_t wait = std::min({deadline - now, next_paint, wait_slice_us});
     web_wait(static_cast<double>(wait) / 1000.0);
     host.last_yield_us = now_us();
   }

@@ -42,8 +42,10 @@ Module.sonoprobe = (() => {
   const channel = new MessageChannel();
   const turns = [];
   channel.port1.onmessage = () => { const r = turns.shift(); if (r) r(); };
-  S.yieldTurn = () => new Promise((r) => { turns.push(r); channel.port2.postMessage(0); });
+  S.turns = 0;   // the turns the program gave the browser (yields and waits), for the tests
+  S.yieldTurn = () => new Promise((r) => { S.turns++; turns.push(r); channel.port2.postMessage(0); });
   S.waitEvent = (ms) => new Promise((r) => {
+    S.turns++;
     if (events.length) return r();
     const timer = setTimeout(() => { wake = null; r(); }, ms);
     wake = () => { clearTimeout(timer); wake = null; r(); };

@@ -91,6 +91,25 @@ describe('start-up and the tone', () => {
   });
 });
 
+describe('at rest', () => {
+  // With nothing scheduled the program waits for the user alone: the page's timer is set a
+  // second at a time, so 2 s take a few turns, where a loop that never waits would yield once a
+  // frame (some 120 turns).
+  test('the panel with nothing scheduled waits for an event, not at a frame\'s pace', async () => {
+    const page = await openPage(env);
+    await waitFor(page, () => Module.sonoprobe.frames > 1 && performance.now() > 3300);
+    await clickSurface(page, 600, 400);                // the AudioContext starts; nothing else
+    await sleep(1500);
+    const before = await page.evaluate(() => Module.sonoprobe.turns);
+    await sleep(2000);
+    const turns = await page.evaluate(() => Module.sonoprobe.turns) - before;
+    assert.ok(turns <= 8, `${turns} turns in 2 s at rest`);
+    await clickSurface(page, 40, 28);                  // ON: the wait ends for the click
+    await waitFor(page, () => Module.sonoprobe.audio.lastSend > performance.now() - 1000, undefined, 2000);
+    await page.closeContext();
+  });
+});
+
 // A quarter-second is broken when its level is more than 10 % off the run's median, or its
 // rising zero crossings give a frequency more than 2 Hz off the whole run's.
 function brokenQuarters(quarters) {
