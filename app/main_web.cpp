@@ -5,6 +5,7 @@
 
 // The web build's program: the page's window and sound.
 int main(int argc, char** argv) {
+  host_web_keep_clock();
   platform_set_backends(&host_web, {&audio_web});
   return sonoprobe_main(argc, argv);
 }

@@ -19,6 +19,7 @@
 #include "host/host_keycodes.h"
 #include "host/host_keymap.h"
 #include "machine/clock.h"
+#include "machine/clock_host.h"
 
 // ---- The page's side (host/web/sonoprobe.js) ----------------------------------------------
 
@@ -34,6 +35,8 @@ EM_JS(void, web_set_open, (int open), { Module.sonoprobe.setOpen(open); });
 EM_ASYNC_JS(void, web_yield, (), { await Module.sonoprobe.yieldTurn(); });
 // Sleeps until an input event or ms milliseconds, whichever comes first.
 EM_ASYNC_JS(void, web_wait, (double ms), { await Module.sonoprobe.waitEvent(ms); });
+// Sleeps about ms milliseconds (no event ends it), giving the browser its turns meanwhile.
+EM_ASYNC_JS(void, web_sleep, (double ms), { await Module.sonoprobe.sleep(ms); });
 
 namespace {
 
@@ -59,6 +62,23 @@ struct WebHostState {
 } host;
 
 uint64_t now_us() { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
+
+// ---- The clock's time ----------------------------------------------------------------------
+//
+// The real clock sleeps in delays and while its bus time runs ahead of the page's; a thread's
+// sleep would hold the page's only thread, so that nothing is painted, no key arrives and no
+// captured block reaches the line input until it ends. It sleeps through the page instead.
+
+uint64_t clock_origin_us = 0;
+
+uint64_t page_time_us() { return now_us() - clock_origin_us; }
+
+void page_sleep_until(uint64_t t_us) {
+  for (uint64_t now = page_time_us(); now < t_us; now = page_time_us()) {
+    web_sleep(static_cast<double>(t_us - now) / 1000.0);
+    host.last_yield_us = now_us();
+  }
+}
 
 // ---- Painting ------------------------------------------------------------------------------
 
@@ -199,3 +219,8 @@ void wait_events(uint64_t until_us) {
 }  // namespace
 
 const HostBackend host_web = {"web", true, reachable, open_window, close_window, pump, wait_events};
+
+void host_web_keep_clock() {
+  clock_origin_us = now_us();
+  clock_set_host_time(page_time_us, page_sleep_until);
+}

@@ -5,3 +5,7 @@
 #include "host/host.h"
 
 extern const HostBackend host_web;
+
+// Hands the clock the page's time and a sleep that gives the browser its turns; before the
+// clock starts, whichever host shows the program (a headless run in the page sleeps so too).
+void host_web_keep_clock();

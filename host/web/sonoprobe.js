@@ -88,13 +88,21 @@ Module.sonoprobe = (() => {
   const chipRate = 49716;
   const lagMs = 120;   // writes may come this late (a busy page) and still sound on time
   // gesture: the user has clicked or typed, so the context may run; lastSend: when writes came.
-  const audio = {context: null, node: null, pending: [], starting: null, gesture: false, lastSend: 0};
+  const audio = {context: null, worklet: null, node: null, capture: null, pending: [], starting: null,
+                 gesture: false, lastSend: 0};
   S.audioLagMs = () => lagMs + (audio.context && audio.context.baseLatency ? audio.context.baseLatency * 1000 : 0);
+  // One context for the chip and the capture, whichever is opened first.
+  const audioContext = () => {
+    if (!audio.context) {
+      audio.context = new AudioContext({sampleRate: chipRate, latencyHint: 'interactive'});
+      audio.worklet = audio.context.audioWorklet.addModule('worklet.js');
+    }
+    return audio.context;
+  };
   S.audioOpen = () => {
     if (typeof AudioWorkletNode === 'undefined') return 0;
-    const ctx = new AudioContext({sampleRate: chipRate, latencyHint: 'interactive'});
-    audio.context = ctx;
-    audio.starting = Promise.all([ctx.audioWorklet.addModule('worklet.js'),
+    const ctx = audioContext();
+    audio.starting = Promise.all([audio.worklet,
                                   WebAssembly.compileStreaming(fetch('chip.wasm'))])
       .then(([, module]) => {
         const node = new AudioWorkletNode(ctx, 'sonoprobe-chip', {
@@ -102,7 +110,8 @@ Module.sonoprobe = (() => {
           processorOptions: {lagSamples: Math.round(lagMs * chipRate / 1000)}});
         node.connect(ctx.destination);
         node.port.onmessage = (e) => {
-          if (e.data.resting && performance.now() - audio.lastSend > 1000 && ctx.state === 'running') ctx.suspend();
+          if (e.data.resting && !audio.capture && performance.now() - audio.lastSend > 1000 &&
+              ctx.state === 'running') ctx.suspend();
         };
         node.port.postMessage({module});
         audio.node = node;
@@ -117,6 +126,61 @@ Module.sonoprobe = (() => {
     if (audio.context) audio.context.close();
     audio.context = audio.node = null;
   };
+
+  // The line input: the browser's input (getUserMedia: a secure context, https or localhost,
+  // and the user's leave) through a capture worklet, whose blocks go to the program whenever it
+  // gives the page a turn. The context runs while it captures (no rest), so that the input goes
+  // on arriving. What the browser would do to a voice (echo cancelling, noise suppression,
+  // automatic gain) is asked off: it is a measurement.
+  const captureFail = (why) => Module.printErr('Sonoprobe: the line input reads silence (' + why + ')');
+  S.captureOpen = (whyPtr, whySize) => {
+    const refuse = (why) => { stringToUTF8(why, whyPtr, whySize); return 0; };
+    if (typeof AudioWorkletNode === 'undefined') return refuse('this browser has no AudioWorklet');
+    if (!window.isSecureContext || !navigator.mediaDevices || !navigator.mediaDevices.getUserMedia)
+      return refuse('the browser gives a page its input only over https or from localhost');
+    const ctx = audioContext();
+    const take = Module._sonoprobe_capture_take;
+    const buffer = Module._sonoprobe_capture_buffer() >> 1;
+    const blockFrames = Module._sonoprobe_capture_buffer_frames();
+    const capture = {stream: null, node: null, blocks: 0};
+    audio.capture = capture;
+    navigator.mediaDevices.getUserMedia({audio: {echoCancellation: false, noiseSuppression: false,
+                                                 autoGainControl: false, channelCount: 1}})
+      .then((stream) => {
+        capture.stream = stream;
+        return audio.worklet.then(() => stream);
+      })
+      .then((stream) => {
+        if (audio.capture !== capture) { stream.getTracks().forEach((t) => t.stop()); return; }
+        const node = new AudioWorkletNode(ctx, 'sonoprobe-capture', {
+          numberOfInputs: 1, numberOfOutputs: 0, processorOptions: {blockFrames}});
+        node.port.onmessage = (e) => {
+          if (audio.capture !== capture) return;
+          HEAP16.set(e.data, buffer);
+          take(e.data.length);
+          capture.blocks++;
+        };
+        ctx.createMediaStreamSource(stream).connect(node);
+        capture.node = node;
+        if (audio.gesture && ctx.state !== 'running') ctx.resume();
+      })
+      .catch((err) => captureFail(err && err.name === 'NotAllowedError' ? 'the browser was not allowed the input'
+                                                                           : String(err)));
+    return ctx.sampleRate;
+  };
+  S.captureClose = () => {
+    const capture = audio.capture;
+    audio.capture = null;
+    if (!capture) return;
+    if (capture.node) capture.node.disconnect();
+    if (capture.stream) capture.stream.getTracks().forEach((t) => t.stop());
+  };
+  // Sleeps of the program's clock: the page's timer for the most of a long one while the page
+  // is shown (a hidden page's timers are held back to once a second), and message turns for
+  // the rest, which nothing holds back.
+  S.sleep = (ms) => (ms >= 6 && !document.hidden
+    ? new Promise((r) => { S.turns++; setTimeout(r, ms - 4); })
+    : S.yieldTurn());
   S.audioSend = (ptr, count, now) => {
     const writes = Array.from(HEAPF64.subarray(ptr >> 3, (ptr >> 3) + count * 3));
     const m = {writes, now};

@@ -73,3 +73,30 @@ class SonoprobeChip extends AudioWorkletProcessor {
 }
 
 registerProcessor('sonoprobe-chip', SonoprobeChip);
+
+// The line input: what the browser's input (getUserMedia) brings, as 16-bit samples in blocks
+// of `block` frames (the first channel), posted to the page, which hands them to the program.
+class SonoprobeCapture extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    this.block = new Int16Array(options.processorOptions.blockFrames);
+    this.filled = 0;
+  }
+
+  process(inputs) {
+    const input = inputs[0] && inputs[0][0];
+    if (!input) return true;
+    for (let i = 0; i < input.length; i++) {
+      const v = Math.max(-1, Math.min(1, input[i]));
+      this.block[this.filled++] = Math.round(v * 32767);
+      if (this.filled === this.block.length) {
+        this.port.postMessage(this.block);
+        this.block = new Int16Array(this.block.length);
+        this.filled = 0;
+      }
+    }
+    return true;
+  }
+}
+
+registerProcessor('sonoprobe-capture', SonoprobeCapture);

@@ -12,17 +12,19 @@ export const nativeBuild = path.resolve(process.env.WEB_TEST_NATIVE_BUILD || 'bu
 export const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../e2e/scripts');
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// extra: flags of the test's own (a fake input device, say).
 // Puppeteer's own flags switch the background tab's throttling off; with throttled, those three
 // are left out so that a hidden page is treated as a user's would be.
 const throttlingOff = ['--disable-background-timer-throttling', '--disable-renderer-backgrounding',
                        '--disable-backgrounding-occluded-windows'];
 
-export async function startBrowser({throttled = false} = {}) {
+export async function startBrowser({throttled = false, args: extra = []} = {}) {
   const server = await serve(webDir, 0);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sonoprobe-chromium-'));
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--no-first-run', `--user-data-dir=${profile}`, '--autoplay-policy=user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  args.push(...extra);
   const browser = await puppeteer.launch({
     executablePath: process.env.WEB_TEST_CHROMIUM || '/usr/bin/chromium', headless: true, args,
     ignoreDefaultArgs: throttled ? throttlingOff : [],
