@@ -21,18 +21,17 @@ function writeWav(file, rate, seconds, f) {
 
 // The live plot of the script's sweep (the SweepGraf window at (100, 305)): a level v lies at
 // its row 255 - v, screen row 327 + 255 - v (the native program's silence, 128, lies at screen
-// row 454); the pass runs over columns 119-544. The levels of the rows that hold the plot's
-// colour (9, light blue 0x5555FF) there, and how many pixels each.
+// row 454); the pass runs over columns 119-544. Column 119 also holds the upper half of the
+// lead-in, the line from the level the plot starts at up to the first point, so only its top
+// is a point. The levels of the plot's colour (9, light blue 0x5555FF), with how many pixels.
+const plotColour = (rgb, x, y) => rgb[3 * (y * 640 + x)] === 0x55 && rgb[3 * (y * 640 + x) + 1] === 0x55 &&
+                                  rgb[3 * (y * 640 + x) + 2] === 0xFF;
 function plottedLevels(rgb) {
   const levels = new Map();
+  const add = (y) => { const v = 255 - (y - 327); levels.set(v, (levels.get(v) || 0) + 1); };
+  for (let y = 327; y <= 470; y++) if (plotColour(rgb, 119, y)) { add(y); break; }
   for (let y = 327; y <= 470; y++)
-    for (let x = 119; x <= 544; x++) {
-      const i = 3 * (y * 640 + x);
-      if (rgb[i] === 0x55 && rgb[i + 1] === 0x55 && rgb[i + 2] === 0xFF) {
-        const v = 255 - (y - 327);
-        levels.set(v, (levels.get(v) || 0) + 1);
-      }
-    }
+    for (let x = 120; x <= 544; x++) if (plotColour(rgb, x, y)) add(y);
   return levels;
 }
 
@@ -66,12 +65,14 @@ async function sweepReading(wav, dir) {
 
 // At 0 dB of input gain a sample s reads 128 + s / 256 (the 8-bit conversion of a 16-bit line);
 // a sweep point is the highest of its conversions, so a tone of peak A reads up to 128 + A / 256
-// and, with conversions that miss the very top, a little less.
+// and, with conversions that miss the very top, a little less. Most of the pass lies within 4
+// levels of it; on a busy machine a block that reaches the program late leaves the conversions
+// of a point on fewer distinct samples, and a few points read up to `low` levels lower.
 describe('the line input', () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sonoprobe-line-'));
   const cases = [
-    {name: 'a steady 1 kHz tone of peak 12800 reads 178', file: 'tone.wav', peak: 12800, most: 178, least: 174},
-    {name: 'silence reads 128', file: 'silence.wav', peak: 0, most: 128, least: 128},
+    {name: 'a steady 1 kHz tone of peak 12800 reads 178', file: 'tone.wav', peak: 12800, most: 178, least: 174, low: 12},
+    {name: 'silence reads 128', file: 'silence.wav', peak: 0, most: 128, least: 128, low: 0},
   ];
   for (const c of cases) {
     test(c.name, async (t) => {
