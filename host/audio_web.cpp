@@ -3,6 +3,11 @@
 // the clock's present; the worklet plays each write a fixed lag after that present, so writes
 // that arrive late by up to the lag (a busy page) still sound at the right sample, and between
 // writes the chip in the worklet plays on by itself.
+//
+// The line input (SONOPROBE_CARD=host): the page asks for the browser's input (getUserMedia)
+// and a capture worklet hands its samples back in blocks; each block goes into the mixer's
+// capture ring as it reaches the program, as a native device's does, so that the conversions
+// and the watch for the tone's onset read the page's input as they read a sound card's.
 #include "host/audio_web.h"
 
 #include <emscripten.h>
@@ -14,10 +19,6 @@
 #include "machine/clock.h"
 #include "machine/line_out.h"
 
-// The line input (SONOPROBE_CARD=host): the page asks for the browser's input (getUserMedia)
-// and a capture worklet hands its samples back in blocks; each block goes into the mixer's
-// capture ring as it reaches the program, as a native device's does, so that the conversions
-// and the watch for the tone's onset read the page's input as they read a sound card's.
 // Asks the page for its AudioContext (it starts at the user's first click or key).
 EM_JS(int, web_audio_open, (), { return Module.sonoprobe.audioOpen(); });
 EM_JS(void, web_audio_close, (), { Module.sonoprobe.audioClose(); });
@@ -25,7 +26,7 @@ EM_JS(void, web_audio_close, (), { Module.sonoprobe.audioClose(); });
 EM_JS(void, web_audio_send, (const double* writes, int count, double now),
       { Module.sonoprobe.audioSend(writes, count, now); });
 EM_JS(double, web_audio_lag_ms, (), { return Module.sonoprobe.audioLagMs(); });
-// Asks for the browser's input; the samples come to web_capture_take at the rate returned (0:
+// Asks for the browser's input; the samples come to sonoprobe_capture_take at the rate returned (0:
 // this page cannot capture, with the reason in why, a buffer of why_size bytes).
 EM_JS(double, web_capture_open, (char* why, int why_size), { return Module.sonoprobe.captureOpen(why, why_size); });
 EM_JS(void, web_capture_close, (), { Module.sonoprobe.captureClose(); });
@@ -46,7 +47,7 @@ void tap(uint64_t sample, int reg, uint8_t value) {
                                            static_cast<double>(value)});
 }
 
-bool available() { return true; }
+bool available() { return true; }   // every page has its audio context, started on a gesture
 
 bool open_output(const std::string& device, std::string* message) {
   if (!device.empty()) {
