@@ -83,9 +83,10 @@ describe('the line input', () => {
       assert.ok(blocks > 0, 'no block captured');
       const shown = [...levels.entries()].sort((a, b) => a[0] - b[0]);
       const inside = shown.filter(([v]) => v >= c.least && v <= c.most).reduce((s, [, n]) => s + n, 0);
-      const outside = shown.filter(([v]) => v < c.least - 1 || v > c.most + 1);
+      const all = shown.reduce((s, [, n]) => s + n, 0);
+      const outside = shown.filter(([v]) => v < c.least - c.low || v > c.most);
       t.diagnostic(`${c.file}: levels ${JSON.stringify(shown)}`);
-      assert.ok(inside >= 300, `the pass at ${c.least}-${c.most}: ${JSON.stringify(shown)}`);
+      assert.ok(inside >= 300 && inside >= 0.85 * all, `the pass at ${c.least}-${c.most}: ${JSON.stringify(shown)}`);
       assert.deepEqual(outside, [], 'levels off the pass');
     });
   }
