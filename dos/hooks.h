@@ -6,6 +6,8 @@
 //               host events and scripted input reach the device and idle time passes
 //   exit        ends the program from below: the scripted `quit`
 //   window closed  the user closed the window: the program silences itself and ends at once
+//   delay       the DOS delay() for the layers below the runtime (the toolkit's beep): clock
+//               time passing while input goes on arriving
 #pragma once
 
 // What an input read looks at: the key buffer (kbhit, getch, the BIOS key reads), the mouse
@@ -16,10 +18,13 @@ enum class DosPollSource { keys, pointer, other };
 using DosInputPollHook = void (*)(DosPollSource source);
 using DosExitHook = void (*)(int status);
 using DosWindowClosedHook = void (*)();
+using DosDelayHook = void (*)(unsigned ms);
 
 void dos_set_hooks(DosInputPollHook input_poll, DosExitHook exit,
-                   DosWindowClosedHook window_closed);
+                   DosWindowClosedHook window_closed, DosDelayHook delay);
 void dos_input_poll(DosPollSource source = DosPollSource::other);
+// Runs the delay hook; without one no time passes (a beep is then silent).
+void dos_delay(unsigned ms);
 // Runs the exit hook; without one (or should it return) flushes the standard streams and ends.
 [[noreturn]] void dos_exit(int status);
 // Runs the window-closed hook; without one (or should it return) ends as dos_exit(0).

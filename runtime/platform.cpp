@@ -22,6 +22,7 @@
 #include "machine/fm_device.h"
 #include "machine/speaker.h"
 #include "machine/vga_status.h"
+#include "runtime/delay.h"
 #include "runtime/script.h"
 #include "runtime/settings.h"
 #include "testbench/card.h"
@@ -247,7 +248,7 @@ void platform_set_backends(const HostBackend* window, const AudioBackend* audio)
 }
 
 void platform_install_hooks() {
-  dos_set_hooks(platform_poll_input, platform_exit, platform_window_closed);
+  dos_set_hooks(platform_poll_input, platform_exit, platform_window_closed, delay);
 }
 
 void platform_pump_host() {
