@@ -21,7 +21,7 @@
 
 #include "app/generator.h"
 #include "app/graph.h"
-#include "app/level_scale.h"
+#include "formats/level_scale.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"
 #include "runtime/version.h"

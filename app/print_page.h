@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/plot_scale.h"
+#include "formats/plot_scale.h"
 
 // A page in PostScript points, landscape (width the longer side).
 struct PageSize {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chip/opl_log.h"
-#include "chip/wav.h"
+#include "formats/opl_log.h"
+#include "formats/wav.h"
 #include "machine/clock.h"
 #include "machine/line_out.h"
 #include "machine/ports.h"

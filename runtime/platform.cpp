@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chip/file_read.h"
+#include "formats/file_read.h"
 #include "dos/console.h"
 #include "dos/dosfile.h"
 #include "dos/hooks.h"

@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "bgi/graphics.h"
-#include "chip/file_read.h"
+#include "formats/file_read.h"
 #include "dos/hooks.h"
 #include "dos/keyboard.h"
 #include "dos/mouse.h"

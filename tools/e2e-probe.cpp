@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "bgi/graphics.h"
-#include "chip/wav.h"
+#include "formats/wav.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/level_scale.h"
+#include "formats/level_scale.h"
 #include "app/sweep_file.h"
 
 struct SweepTable {

@@ -1,11 +1,11 @@
-#include "chip/wav.h"
+#include "formats/wav.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "chip/file_read.h"
+#include "formats/file_read.h"
 
 namespace {
 

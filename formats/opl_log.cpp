@@ -1,4 +1,4 @@
-#include "chip/opl_log.h"
+#include "formats/opl_log.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "chip/file_read.h"
+#include "formats/file_read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/level_scale.h"
+#include "formats/level_scale.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/plot_scale.h"
+#include "formats/plot_scale.h"
 
 #include <cmath>
 
