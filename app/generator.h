@@ -5,32 +5,21 @@
 //   corr   the correction table, its switch and the reference frequency;
 //   panel  a handle to every window and control that build_panel creates.
 // Field names are the design's own. tone_init puts the FM chip into the tone state gen
-// describes.
-//
-// Frequency model: the tone is FM channel 1; its block equals mult_index (1-7) and
-//   displayed frequency in Hz = fnum / fnum_per_hz * mult_factor,
-// computed in double precision from the single-precision constants, with
-// mult_factor = 2^(mult_index - 2). Every float-to-integer conversion truncates toward zero.
-// gen_exact_hz, gen_display_hz, gen_whole_hz and gen_fnum_of_hz are the only places that
-// compute it.
+// describes. The frequency model is formats/frequency.h, the sweep buffer's layout
+// formats/sweep_file_format.h: the tools share both.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "formats/frequency.h"
+#include "formats/sweep_file_format.h"
 #include "runtime/version.h"
 #include "sound/fm.h"
 
 struct View;   // the toolkit's window and control record
 
 constexpr int gen_corr_entries = 1000;        // correction table: one factor per 32 F-numbers
-constexpr int gen_sweep_points = 1000;
-constexpr int gen_sweep_curves = 7;
-constexpr int gen_sweep_bytes = gen_sweep_points * gen_sweep_curves;
-
-// 577 / 440 rounded to single precision (bit pattern 0x3FA7DAC3): F-number 577 at factor 1
-// shows 440 Hz.
-constexpr float gen_fnum_per_hz = 577.0f / 440.0f;
 
 constexpr int16_t readout_colour_tone_off = 10;
 constexpr int16_t readout_colour_tone_on = 12;
@@ -154,14 +143,3 @@ constexpr int16_t tone_channel = 1;
 
 void tone_init();
 void gen_reset();                            // all four records back to their start values
-
-// The frequency model. gen_exact_hz is the displayed frequency of an F-number under a
-// multiplier factor in double precision; gen_display_hz hands it on as a float (the readouts);
-// gen_whole_hz truncates it to whole hertz (the measurement's sample counts and correction
-// search).
-double gen_exact_hz(double fnum, float mult_factor);   // fnum may be fractional (log steps)
-float gen_display_hz(int16_t fnum, float mult_factor);
-int16_t gen_whole_hz(int16_t fnum, float mult_factor);
-// The F-number of a frequency at factor 1: the product in double precision of the two
-// single-precision values, truncated toward zero (440 Hz gives 576, not 577).
-int16_t gen_fnum_of_hz(float hz);

@@ -1,37 +1,22 @@
-// Sweep data files (*.gen): the recorded sweep buffer with its counts and range, 7012 bytes, a
-// 12-byte header and the 7000-byte buffer, 16-bit fields signed little-endian:
-//   0 mark 0x1A00, 2 curve count, 4 point count, 6 frequency factor (integer part; 0 stands
-//   for 0.5), 8 stop F-number, 10 start F-number, 12 the sweep buffer.
-// The file image is encoded and checked in sweep_file_format.cpp without touching any program state, so that the
-// program and the command-line tools share one reader.
+// Sweep data files (*.gen): saving, loading and the list of files to load. The file's image and
+// its checks are formats/sweep_file_format.h, which the command-line tools share.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "app/generator.h"
+#include "formats/sweep_file_format.h"
 
 struct View;
 struct DosFile;
 
-constexpr size_t sweep_file_bytes = 12 + gen_sweep_bytes;
 constexpr int file_name_size = 20;
 constexpr int gen_names_max = 20;
 constexpr int gen_name_size = 13;   // 12 characters and the terminator
 // A typed name may have 15 characters, so that ".gen" or ".pcx" still fits file_name_buf; a
 // longer one is refused, never cut (a cut name could replace another file).
 constexpr size_t typed_name_max = file_name_size - 5;
-
-// What a sweep data file holds.
-struct SweepFileData {
-  int16_t curve_index = 0;
-  int16_t point_count = 1;
-  float mult_factor = 1.0f;
-  int16_t sweep_stop_fnum = 577;
-  int16_t sweep_start_fnum = 577;
-  std::array<uint8_t, gen_sweep_bytes> sweep_buffer{};
-};
 
 struct SweepFileState {
   char file_name_buf[file_name_size] = "";   // file being saved, loaded or exported
@@ -40,13 +25,6 @@ struct SweepFileState {
 };
 
 extern SweepFileState files;
-
-// Encodes data as the 7012-byte file image.
-void sweep_file_encode(const SweepFileData& data, std::array<uint8_t, sweep_file_bytes>& image);
-// Checks a whole file image of n bytes and decodes it into data. Returns null when it is a
-// sweep data file, else a short message saying what is wrong; data is then untouched. A file
-// must have the mark, exactly 7012 bytes, a curve count of 0-7 and a point count of 1-1000.
-const char* sweep_file_decode(const uint8_t* bytes, size_t n, SweepFileData& data);
 
 SweepFileData sweep_file_current();        // what a save writes now
 int save_sweep_file();

@@ -12,7 +12,7 @@ old="$(realpath "$1")"
 new="$(realpath "$2")"
 tests="$(cd "$(dirname "$0")/../tests/e2e" && pwd)"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+[ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT; [ -n "${KEEP:-}" ] && echo "recordings kept in $work"
 
 # The runs of test T: each `run_program SCRIPT SETTINGS...` line of T.sh whose script is a file
 # of the scripts folder, on the virtual clock (a real clock's recordings differ run to run).
@@ -51,6 +51,6 @@ while read -r file; do
     echo "differs: $file"
     differ=$((differ + 1))
   fi
-done < <(cd "$work/old" && find . -type f | sort; cd "$work/new" && find . -type f | sort) 2>/dev/null | sort -u
+done < <( (cd "$work/old" && find . -type f; cd "$work/new" && find . -type f) | sort -u)
 echo "$same files identical, $differ differ"
 [ "$differ" -eq 0 ]

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "chip/opl2.h"
+#include "formats/frequency.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formats/level_scale.h"
-#include "app/sweep_file.h"
+#include "formats/sweep_file_format.h"
 
 struct SweepTable {
   std::string path;

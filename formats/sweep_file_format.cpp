@@ -1,8 +1,8 @@
 // The sweep data file's image: the 12-byte header and the sweep buffer, and the checks a file
 // must pass before anything of it is used.
-#include <cstring>
+#include "formats/sweep_file_format.h"
 
-#include "app/sweep_file.h"
+#include <cstring>
 
 namespace {
 
