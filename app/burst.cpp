@@ -1,6 +1,7 @@
 #include "app/burst.h"
 
 #include "app/generator.h"
+#include "app/panel.h"
 #include "app/tone.h"
 #include "runtime/delay.h"
 #include "dos/keyboard.h"

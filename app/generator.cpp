@@ -1,9 +1,10 @@
 #include "app/generator.h"
 
+#include "app/panel.h"
+
 GeneratorState gen;
 SweepState sweep;
 CorrectionState corr;
-PanelViews panel;
 
 namespace {
 

@@ -1,9 +1,8 @@
 // The generator state: every setting and measurement datum that more than one handler touches,
-// kept in four module-level records so that each part of the program finds its own:
+// kept in three module-level records so that each part of the program finds its own:
 //   gen    the tone (pitch, level, voice, readout) and the program title;
 //   sweep  the sweep and burst settings, the multigraph bookkeeping and the sweep buffer;
 //   corr   the correction table, its switch and the reference frequency;
-//   panel  a handle to every window and control that build_panel creates.
 // Field names are the design's own. tone_init puts the FM chip into the tone state gen
 // describes. The frequency model is formats/frequency.h, the sweep buffer's layout
 // formats/sweep_file_format.h: the tools share both.
@@ -16,8 +15,6 @@
 #include "formats/sweep_file_format.h"
 #include "runtime/version.h"
 #include "sound/fm.h"
-
-struct View;   // the toolkit's window and control record
 
 constexpr int gen_corr_entries = 1000;        // correction table: one factor per 32 F-numbers
 
@@ -67,79 +64,12 @@ struct CorrectionState {
   CorrectionState() { corr_table.fill(1.0f); }
 };
 
-struct PanelViews {
-  View* message_window = nullptr;
-  View* message_pane = nullptr;
-  View* alert_window = nullptr;
-  View* alert_pane = nullptr;
-  View* help_window = nullptr;
-  View* help_pane = nullptr;
-  View* help_close_button = nullptr;
-  View* freq_window = nullptr;
-  View* freq_close_button = nullptr;
-  View* freq_canvas = nullptr;
-  View* sweepgraf_window = nullptr;
-  View* sweepgraf_close_button = nullptr;
-  View* sweepgraf_zoom_button = nullptr;
-  View* sweepgraf_canvas = nullptr;
-  View* graph_window = nullptr;
-  View* graph_close_button = nullptr;
-  View* graph_title_button = nullptr;
-  View* graph_grid_button = nullptr;
-  View* graph_print_button = nullptr;
-  View* graph_redraw_button = nullptr;
-  View* graph_track_button = nullptr;
-  View* graph_pcx_button = nullptr;
-  View* graph_save_button = nullptr;
-  View* graph_load_button = nullptr;
-  View* graph_canvas = nullptr;
-  View* title_window = nullptr;
-  View* title_field = nullptr;
-  View* title_close_button = nullptr;
-  View* pcx_window = nullptr;
-  View* pcx_field = nullptr;
-  View* pcx_close_button = nullptr;
-  View* save_window = nullptr;
-  View* save_field = nullptr;
-  View* save_close_button = nullptr;
-  View* startstop_window = nullptr;
-  View* startstop_canvas = nullptr;
-  View* atten_window = nullptr;
-  View* atten_close_button = nullptr;
-  View* atten_canvas = nullptr;
-  View* main_window = nullptr;
-  View* burst_go_button = nullptr;
-  View* sweep_mul_button = nullptr;
-  View* graph_window_button = nullptr;
-  View* sweep_go_button = nullptr;
-  View* sg_showfr_button = nullptr;
-  View* sweep_gra_button = nullptr;
-  View* lin_log_choice = nullptr;
-  View* waveform_choice = nullptr;
-  View* sweeptimex_choice = nullptr;
-  View* sweeptime_choice = nullptr;
-  View* sweep_start_button = nullptr;
-  View* sweep_stop_button = nullptr;
-  View* multiplier_choice = nullptr;
-  View* level_down_button = nullptr;
-  View* level_up_button = nullptr;
-  View* fs_choice = nullptr;
-  View* gracor_choice = nullptr;
-  View* freq_down_button = nullptr;
-  View* freq_up_button = nullptr;
-  View* stop_button = nullptr;
-  View* off_button = nullptr;
-  View* on_button = nullptr;
-  View* burst_on_choice = nullptr;
-  View* burst_off_choice = nullptr;
-};
 
 extern GeneratorState gen;
 extern SweepState sweep;
 extern CorrectionState corr;
-extern PanelViews panel;
 
 constexpr int16_t tone_channel = 1;
 
 void tone_init();
-void gen_reset();                            // all four records back to their start values
+void gen_reset();                            // the three records and the panel's handles back to their start values

@@ -6,7 +6,9 @@
 
 #include "app/generator.h"
 #include "app/measure.h"
+#include "app/panel.h"
 #include "app/readout.h"
+#include "app/retrace.h"
 #include "app/tone.h"
 #include "runtime/delay.h"
 #include "bgi/graphics.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/generator.h"
+#include "app/panel.h"
 #include "bgi/graphics.h"
 #include "xview/xview.h"
 

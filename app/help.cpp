@@ -1,6 +1,7 @@
 #include "app/help.h"
 
 #include "app/generator.h"
+#include "app/panel.h"
 #include "xview/xview.h"
 
 namespace {

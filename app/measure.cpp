@@ -4,9 +4,6 @@
 
 #include "app/generator.h"
 #include "bgi/graphics.h"
-#include "machine/clock.h"
-#include "machine/ports.h"
-#include "machine/vga_status.h"
 #include "sound/dsp.h"
 
 MeasureState meas;
@@ -107,22 +104,5 @@ int16_t measure_point(int16_t fnum, bool jump_check) {
 
 int16_t measure_level(int16_t fnum) { return measure_point(fnum, true); }
 int16_t measure_level_unchecked(int16_t fnum) { return measure_point(fnum, false); }
-
-namespace {
-
-// Reads the status register until the retrace bit shows `in_retrace`, or the wait's time is up.
-void wait_retrace_bit(bool in_retrace) {
-  const uint64_t give_up_us = clock_us() + retrace_wait_us;
-  while (((inportb(vga_status_port) & vga_retrace_bit) != 0) != in_retrace)
-    if (clock_us() >= give_up_us) return;
-}
-
-}  // namespace
-
-// Waits for the end of a retrace in progress, then for the start of the next one.
-void wait_retrace() {
-  wait_retrace_bit(false);
-  wait_retrace_bit(true);
-}
 
 void measure_reset() { meas = MeasureState{}; }

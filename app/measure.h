@@ -1,6 +1,6 @@
 // One level measurement: the peak of a burst of direct conversions of the card's line input at
 // the tone's present frequency, corrected, checked against the recent levels and drawn as a
-// line to the point in the live sweep plot. Also the wait for the display's vertical retrace.
+// line to the point in the live sweep plot.
 //
 // A level is the peak raw sample, 0-255, 128 being a silent input.
 //
@@ -26,17 +26,10 @@ struct MeasureState {
 
 extern MeasureState meas;
 
-// The VGA input status register and its retrace bit: vga_status_port, vga_retrace_bit
-// (machine/vga_status.h).
-// A display frame lasts 14.3-16.7 ms (70 or 60 Hz); each half of the retrace wait gives up after
-// this much clock time, so a missing status register cannot hang it.
-constexpr uint64_t retrace_wait_us = 20000;
-
 int16_t measure_level(int16_t fnum);
 // The same measurement without the jump check: the level as converted (corrected when the
 // correction is on), drawn and put into the ring all the same.
 int16_t measure_level_unchecked(int16_t fnum);
-void wait_retrace();
 
 int16_t measure_sample_count(int16_t freq_hz);   // 500 below 100 Hz, 300 below 500 Hz, else 50
 void measure_reset();                             // all zero, as at program start (tests)

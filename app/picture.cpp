@@ -1,5 +1,6 @@
 // The picture export: the Graph window read back pixel by pixel into a run-length coded PCX
 // file, written safely (a temporary file takes the name only when all of it went through).
+#include "app/panel.h"
 #include "app/picture.h"
 
 #include <cstdio>

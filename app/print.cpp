@@ -6,6 +6,7 @@
 // directory instead; so it is when no print server answers, when the queue refuses the job or
 // is stopped, so that the graph is not lost. The message window says which of these happened
 // and why.
+#include "app/panel.h"
 #include "app/print.h"
 
 #include <cups/cups.h>

@@ -9,6 +9,7 @@
 #include "app/generator.h"
 #include "app/graph.h"
 #include "app/graph_save.h"
+#include "app/panel.h"
 #include "app/print.h"
 #include "pointer/pointer.h"
 #include "xview/xview.h"

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/controls.h"
 #include "app/generator.h"
 #include "app/keys.h"
 #include "app/panel.h"

@@ -5,8 +5,8 @@
 
 #include "app/generator.h"
 #include "app/panel.h"
-#include "app/measure.h"
 #include "app/readout.h"
+#include "app/retrace.h"
 #include "bgi/graphics.h"
 #include "dos/memory.h"
 #include "machine/clock.h"

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/controls.h"
 #include "app/generator.h"
 #include "app/measure.h"
 #include "app/panel.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/generator.h"
+#include "app/panel.h"
 #include "fm_register_file.h"
 #include "machine/clock.h"
 #include "machine/fm_device.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/graph.h"
+#include "app/panel.h"
 #include "panel_fixture.h"
 
 namespace {

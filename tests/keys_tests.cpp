@@ -15,6 +15,7 @@
 
 #include "app/help.h"
 #include "app/keys.h"
+#include "app/panel.h"
 #include "app/tone.h"
 #include "panel_fixture.h"
 #include "runtime/settings.h"

@@ -8,6 +8,7 @@
 
 #include "app/generator.h"
 #include "app/measure.h"
+#include "app/retrace.h"
 #include "bgi/graphics.h"
 #include "machine/clock.h"
 #include "machine/line_out.h"

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/controls.h"
 #include "app/generator.h"
 #include "app/panel.h"
 #include "app/readout.h"

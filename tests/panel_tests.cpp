@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/panel.h"
 #include "app/tone.h"
 #include "panel_fixture.h"
 

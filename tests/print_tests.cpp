@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/graph.h"
+#include "app/panel.h"
 #include "app/print.h"
 #include "panel_fixture.h"
 #include "runtime/settings.h"

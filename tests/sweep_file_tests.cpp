@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/panel.h"
 #include "app/sweep_file.h"
 #include "file_fixture.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/burst.h"
+#include "app/panel.h"
 #include "app/sweep.h"
 #include "app/measure.h"
 #include "app/tone.h"

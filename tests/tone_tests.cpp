@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/controls.h"
+#include "app/panel.h"
 #include "app/tone.h"
 #include "panel_fixture.h"
 
