@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <span>
 
-#include "app/generator.h"
-#include "app/panel.h"
+#include "generator/generator.h"
+#include "generator/panel.h"
 #include "app/startup.h"
-#include "app/tone.h"
-#include "app/burst.h"
-#include "app/graph.h"
-#include "app/picture.h"
-#include "app/print.h"
-#include "app/sweep.h"
-#include "app/sweep_file.h"
+#include "generator/tone.h"
+#include "analysis/burst.h"
+#include "analysis/graph.h"
+#include "analysis/picture.h"
+#include "analysis/print.h"
+#include "analysis/sweep.h"
+#include "analysis/sweep_file.h"
 #include "xview/xview.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
 #include "app/controls.h"
-#include "app/generator.h"
+#include "generator/generator.h"
 #include "app/keys.h"
-#include "app/panel.h"
+#include "generator/panel.h"
 #include "bgi/graphics.h"
 #include "dos/console.h"
 #include "dos/dosfile.h"

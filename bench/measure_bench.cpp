@@ -10,11 +10,11 @@
 #include <string>
 
 #include "app/controls.h"
-#include "app/generator.h"
-#include "app/measure.h"
-#include "app/panel.h"
-#include "app/readout.h"
-#include "app/sweep.h"
+#include "generator/generator.h"
+#include "analysis/measure.h"
+#include "generator/panel.h"
+#include "generator/readout.h"
+#include "analysis/sweep.h"
 #include "bgi/graphics.h"
 #include "dos/keyboard.h"
 #include "dos/memory.h"

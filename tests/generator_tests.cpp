@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/generator.h"
-#include "app/panel.h"
+#include "generator/generator.h"
+#include "generator/panel.h"
 #include "fm_register_file.h"
 #include "machine/clock.h"
 #include "machine/fm_device.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/graph.h"
-#include "app/panel.h"
+#include "analysis/graph.h"
+#include "generator/panel.h"
 #include "panel_fixture.h"
 
 namespace {

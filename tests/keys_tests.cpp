@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/help.h"
+#include "generator/help.h"
 #include "app/keys.h"
-#include "app/panel.h"
-#include "app/tone.h"
+#include "generator/panel.h"
+#include "generator/tone.h"
 #include "panel_fixture.h"
 #include "runtime/settings.h"
 #include "pointer/pointer.h"

@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "app/generator.h"
-#include "app/measure.h"
-#include "app/retrace.h"
+#include "generator/generator.h"
+#include "analysis/measure.h"
+#include "generator/retrace.h"
 #include "bgi/graphics.h"
 #include "machine/clock.h"
 #include "machine/line_out.h"

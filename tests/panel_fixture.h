@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/controls.h"
-#include "app/generator.h"
-#include "app/panel.h"
-#include "app/readout.h"
+#include "generator/generator.h"
+#include "generator/panel.h"
+#include "generator/readout.h"
 #include "bgi/graphics.h"
 #include "fm_register_file.h"
 #include "machine/vga_status.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/panel.h"
+#include "generator/panel.h"
 #include "file_fixture.h"
 #include "dos/dosfile.h"
 

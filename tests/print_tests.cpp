@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/graph.h"
-#include "app/panel.h"
-#include "app/print.h"
+#include "analysis/graph.h"
+#include "generator/panel.h"
+#include "analysis/print.h"
 #include "panel_fixture.h"
 #include "runtime/settings.h"
 #include "tests/cups_server.h"

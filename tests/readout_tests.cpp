@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/readout.h"
+#include "generator/readout.h"
 #include "bgi/graphics.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/panel.h"
-#include "app/sweep_file.h"
+#include "generator/panel.h"
+#include "analysis/sweep_file.h"
 #include "file_fixture.h"
 
 namespace {

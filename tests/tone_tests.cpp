@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/controls.h"
-#include "app/panel.h"
-#include "app/tone.h"
+#include "generator/panel.h"
+#include "generator/tone.h"
 #include "panel_fixture.h"
 
 namespace {

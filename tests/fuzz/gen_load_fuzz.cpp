@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/generator.h"
-#include "app/sweep_file.h"
+#include "generator/generator.h"
+#include "analysis/sweep_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/retrace.h"
+#include "generator/retrace.h"
 
 #include "machine/clock.h"
 #include "machine/ports.h"

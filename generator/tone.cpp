@@ -1,12 +1,12 @@
-#include "app/tone.h"
+#include "generator/tone.h"
 
 #include <array>
 #include <cstddef>
 
-#include "app/generator.h"
-#include "app/panel.h"
-#include "app/readout.h"
-#include "app/retrace.h"
+#include "generator/generator.h"
+#include "generator/panel.h"
+#include "generator/readout.h"
+#include "generator/retrace.h"
 #include "bgi/graphics.h"
 #include "dos/memory.h"
 #include "machine/clock.h"

@@ -1,6 +1,6 @@
-#include "app/generator.h"
+#include "generator/generator.h"
 
-#include "app/panel.h"
+#include "generator/panel.h"
 
 GeneratorState gen;
 SweepState sweep;

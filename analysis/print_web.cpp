@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "app/generator.h"
-#include "app/graph.h"
-#include "app/graph_save.h"
-#include "app/panel.h"
-#include "app/print.h"
+#include "generator/generator.h"
+#include "analysis/graph.h"
+#include "analysis/graph_save.h"
+#include "generator/panel.h"
+#include "analysis/print.h"
 #include "pointer/pointer.h"
 #include "xview/xview.h"
 

@@ -1,4 +1,4 @@
-#include "app/graph_save.h"
+#include "analysis/graph_save.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/generator.h"
-#include "app/panel.h"
+#include "generator/generator.h"
+#include "generator/panel.h"
 #include "bgi/graphics.h"
 #include "xview/xview.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/tone.h"
+#include "generator/tone.h"
 
 struct View;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/generator.h"
+#include "generator/generator.h"
 #include "formats/sweep_file_format.h"
 
 struct View;

@@ -1,8 +1,8 @@
-#include "app/measure.h"
+#include "analysis/measure.h"
 
 #include <cmath>
 
-#include "app/generator.h"
+#include "generator/generator.h"
 #include "bgi/graphics.h"
 #include "sound/dsp.h"
 

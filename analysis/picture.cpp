@@ -1,14 +1,14 @@
 // The picture export: the Graph window read back pixel by pixel into a run-length coded PCX
 // file, written safely (a temporary file takes the name only when all of it went through).
-#include "app/panel.h"
-#include "app/picture.h"
+#include "generator/panel.h"
+#include "analysis/picture.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/generator.h"
-#include "app/graph.h"
-#include "app/sweep_file.h"
+#include "generator/generator.h"
+#include "analysis/graph.h"
+#include "analysis/sweep_file.h"
 #include "dos/dosfile.h"
 #include "bgi/graphics.h"
 #include "pointer/pointer.h"

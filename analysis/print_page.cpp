@@ -5,7 +5,7 @@
 // F-number start + p (start - p on a falling range), and the frequency is the one the program
 // shows for it. The level axis runs from a silent input (128) to the converter's full scale
 // (255) in the reading's steps, each labelled line also in dB of full scale.
-#include "app/print_page.h"
+#include "analysis/print_page.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/generator.h"
-#include "app/graph.h"
+#include "generator/generator.h"
+#include "analysis/graph.h"
 #include "formats/level_scale.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"

@@ -1,7 +1,7 @@
-#include "app/help.h"
+#include "generator/help.h"
 
-#include "app/generator.h"
-#include "app/panel.h"
+#include "generator/generator.h"
+#include "generator/panel.h"
 #include "xview/xview.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/panel.h"
+#include "generator/panel.h"
 
 #include "xview/xview.h"
 

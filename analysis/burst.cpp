@@ -1,8 +1,8 @@
-#include "app/burst.h"
+#include "analysis/burst.h"
 
-#include "app/generator.h"
-#include "app/panel.h"
-#include "app/tone.h"
+#include "generator/generator.h"
+#include "generator/panel.h"
+#include "generator/tone.h"
 #include "runtime/delay.h"
 #include "dos/keyboard.h"
 #include "sound/fm.h"

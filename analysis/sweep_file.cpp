@@ -4,16 +4,16 @@
 // A save never leaves a half-written file under the user's name: the image goes to a
 // temporary file in the same directory, which takes the name only when every byte and the
 // close went through. A load reads the whole file and checks it before anything changes.
-#include "app/sweep_file.h"
+#include "analysis/sweep_file.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/graph.h"
-#include "app/panel.h"
-#include "app/tone.h"
+#include "analysis/graph.h"
+#include "generator/panel.h"
+#include "generator/tone.h"
 #include "runtime/delay.h"
 #include "dos/dosfile.h"
 #include "dos/memory.h"

@@ -6,8 +6,8 @@
 // directory instead; so it is when no print server answers, when the queue refuses the job or
 // is stopped, so that the graph is not lost. The message window says which of these happened
 // and why.
-#include "app/panel.h"
-#include "app/print.h"
+#include "generator/panel.h"
+#include "analysis/print.h"
 
 #include <cups/cups.h>
 #include <unistd.h>
@@ -24,10 +24,10 @@
 #include <system_error>
 #include <thread>
 
-#include "app/generator.h"
-#include "app/graph.h"
-#include "app/graph_save.h"
-#include "app/print_page.h"
+#include "generator/generator.h"
+#include "analysis/graph.h"
+#include "analysis/graph_save.h"
+#include "analysis/print_page.h"
 #include "bgi/graphics.h"
 #include "pointer/pointer.h"
 #include "runtime/settings.h"

@@ -1,15 +1,15 @@
-#include "app/graph.h"
+#include "analysis/graph.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/generator.h"
-#include "app/measure.h"
-#include "app/panel.h"
-#include "app/readout.h"
-#include "app/retrace.h"
-#include "app/tone.h"
+#include "generator/generator.h"
+#include "analysis/measure.h"
+#include "generator/panel.h"
+#include "generator/readout.h"
+#include "generator/retrace.h"
+#include "generator/tone.h"
 #include "runtime/delay.h"
 #include "bgi/graphics.h"
 #include "sound/fm.h"

@@ -1,4 +1,4 @@
-#include "app/readout.h"
+#include "generator/readout.h"
 
 #include <array>
 #include <cstdio>
