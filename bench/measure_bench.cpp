@@ -24,7 +24,7 @@
 #include "machine/ports.h"
 #include "machine/vga_status.h"
 #include "runtime/delay.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 #include "sound/dsp.h"
 #include "sound/fm.h"
 #include "testbench/card.h"

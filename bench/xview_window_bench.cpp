@@ -12,7 +12,7 @@
 #include "machine/clock.h"
 #include "pointer/pointer.h"
 #include "runtime/platform.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 namespace {
 

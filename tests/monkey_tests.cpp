@@ -23,7 +23,7 @@
 #include "dos/memory.h"
 #include "runtime/platform.h"
 #include "tests/program_run.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 namespace {
 

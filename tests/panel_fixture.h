@@ -16,7 +16,7 @@
 #include "machine/vga_status.h"
 #include "sound/fm.h"
 #include "tests/platform_fixture.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 class PanelTest : public PlatformTest {
  protected:

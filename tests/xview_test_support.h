@@ -9,7 +9,7 @@
 #include "bgi/graphics.h"
 #include "dos/mouse.h"
 #include "tests/platform_fixture.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 namespace xview_test {
 

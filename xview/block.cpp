@@ -11,7 +11,7 @@
 #include "dos/memory.h"
 #include "machine/clock.h"
 #include "machine/speaker.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 int16_t xv_ok = 1;
 

@@ -17,7 +17,7 @@
 #include "pointer/pointer.h"
 #include "runtime/platform.h"
 #include "runtime/script.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 namespace fuzz_desk {
 
