@@ -10,6 +10,7 @@
 #include "generator/generator.h"
 #include "generator/panel.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "xview/xview.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "generator/readout.h"
 #include "analysis/sweep.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/keyboard.h"
 #include "dos/memory.h"
 #include "host/audio.h"

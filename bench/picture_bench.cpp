@@ -10,6 +10,7 @@
 #include "analysis/picture.h"
 #include "analysis/sweep_file.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/memory.h"
 #include "dos/mouse.h"
 #include "machine/clock.h"

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "formats/file_read.h"
 #include "dos/hooks.h"
 #include "dos/keyboard.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/graph.h"
+#include "bgi/surface.h"
 #include "generator/panel.h"
 #include "panel_fixture.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/console.h"
 #include "dos/keyboard.h"
 #include "dos/mouse.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bgi/surface.h"
 #include "generator/help.h"
 #include "app/keys.h"
 #include "generator/panel.h"

@@ -10,6 +10,7 @@
 #include "analysis/measure.h"
 #include "generator/retrace.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "machine/clock.h"
 #include "machine/line_out.h"
 #include "machine/ports.h"

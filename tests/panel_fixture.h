@@ -12,6 +12,7 @@
 #include "generator/panel.h"
 #include "generator/readout.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "fm_register_file.h"
 #include "machine/vga_status.h"
 #include "sound/fm.h"

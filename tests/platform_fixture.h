@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/keyboard.h"
 #include "dos/memory.h"
 #include "dos/mouse.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/graph.h"
+#include "bgi/surface.h"
 #include "generator/panel.h"
 #include "analysis/print.h"
 #include "panel_fixture.h"

@@ -9,6 +9,7 @@
 
 #include "generator/readout.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "machine/clock.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/keyboard.h"
 #include "dos/mouse.h"
 #include "runtime/platform.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bgi/surface.h"
 #include "tests/xview_test_support.h"
 #include "tools/xview_reference.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/mouse.h"
 #include "tests/platform_fixture.h"
 #include "xview/internal.h"

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "formats/wav.h"
 
 namespace {

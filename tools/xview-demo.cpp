@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/memory.h"
 #include "host/audio_sdl.h"
 #include "host/host_sdl.h"

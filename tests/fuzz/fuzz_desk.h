@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/keyboard.h"
 #include "dos/memory.h"
 #include "dos/mouse.h"
