@@ -1,6 +1,9 @@
 // The host's sound: an output that plays the card's line output and the PC speaker, and a
-// capture device that is the card's line input when SONOPROBE_CARD=host. Two backends behind
-// this one interface: SDL2's devices (host/audio_sdl.h) and null audio (host/audio_null.h).
+// capture device that is the card's line input when SONOPROBE_CARD=host. Backends behind this
+// one interface: a PulseAudio server (host/audio_pulse.h), SDL2's devices (host/audio_sdl.h)
+// and null audio (host/audio_null.h); what they share, the mixing and the capture ring, is
+// host/audio_mixer.h. Start-up takes the first of the backends the program offers that is
+// available, when the sound is first needed.
 // Without a device everything is silent and nothing fails; a device that disappears leaves
 // the program running.
 //
@@ -15,6 +18,9 @@
 
 struct AudioBackend {
   const char* name;
+  // Whether the backend can serve here (its server answers, its library starts). Asked once,
+  // before anything else of it is used; it must not hold start-up for long.
+  bool (*available)();
   bool (*open_output)(const std::string& device, std::string* message);   // "" = default
   bool (*open_capture)(const std::string& device, std::string* message);  // "" = default
   void (*close)();

@@ -1,6 +1,7 @@
 #include "host/audio_devices.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -38,4 +39,31 @@ int audio_choose_device(const std::string& wanted, const std::vector<std::string
                     "; give more of the name";
   }
   return -1;
+}
+
+bool audio_pick_device(const std::string& wanted, const std::vector<std::string>& names, std::string* name,
+                       std::string* message) {
+  name->clear();
+  if (wanted.empty()) return true;
+  std::string refusal;
+  const int index = audio_choose_device(wanted, names, &refusal);
+  if (index < 0 && message) *message = "\"" + wanted + "\" is refused: " + refusal;
+  if (index >= 0) *name = names[static_cast<size_t>(index)];
+  return index >= 0;
+}
+
+void audio_report_lost_device(const char* what) {
+  std::fprintf(stderr, "Sonoprobe: the audio %s device has gone; carrying on without it\n", what);
+}
+
+std::string audio_shown_name(const std::string& description, const std::string& name) {
+  std::string shown = description.empty() ? name : description;
+  for (const char* kind : {" sink", " source"}) {
+    const size_t at = shown.find(" Audio/");
+    if (at == std::string::npos) break;
+    const size_t end = shown.find(kind, at + 7);
+    if (end == std::string::npos || shown.find(' ', at + 7) != end) continue;
+    shown.erase(at, end + std::char_traits<char>::length(kind) - at);
+  }
+  return shown == name ? name : shown + " (" + name + ")";
 }

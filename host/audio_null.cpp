@@ -1,6 +1,7 @@
 #include "host/audio_null.h"
 
 namespace {
+bool always() { return true; }
 bool refuse(const std::string&, std::string* message) {
   if (message) *message = "this program was built without sound";
   return false;
@@ -14,6 +15,19 @@ std::vector<std::string> none() { return {}; }
 std::string no_name() { return ""; }
 }  // namespace
 
-const AudioBackend audio_null = {"null",   refuse,     refuse, nothing, silence, no_watch,
-                                 no_onset, no_latency, none,   none,    nothing, no_name,
-                                 no_name};
+const AudioBackend audio_null = {
+    .name = "null",
+    .available = always,
+    .open_output = refuse,
+    .open_capture = refuse,
+    .close = nothing,
+    .capture_latest = silence,
+    .capture_watch_onset = no_watch,
+    .capture_onset_us = no_onset,
+    .output_latency_us = no_latency,
+    .output_devices = none,
+    .capture_devices = none,
+    .poll = nothing,
+    .output_name = no_name,
+    .capture_name = no_name,
+};

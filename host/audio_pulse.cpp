@@ -1,20 +1,30 @@
-// The host's audio through libpulse's threaded main loop. Every stream callback runs on the
-// loop's own thread; the program's thread takes the loop's lock for each call it makes.
+// The PulseAudio backend. Every stream callback runs on the threaded main loop's own thread; the
+// program's thread takes the loop's lock for each call it makes.
+//
+// Sections: state - waiting on the loop - devices - the output and its rest - capture -
+// connecting - the backend.
 #include "host/audio_pulse.h"
 
-#include <SDL.h>
 #include <pthread.h>
+#include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <pulse/pulseaudio.h>
-#include <pulse/rtclock.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
+#include "host/audio_devices.h"
+#include "host/audio_mixer.h"
+#include "machine/line_out.h"
+#include "machine/speaker.h"
+
 namespace {
+
+// ---- State -----------------------------------------------------------------------------------
 
 // The output's first buffer, and the most it grows to after underruns.
 constexpr uint32_t first_buffer_ms = 10;
@@ -25,6 +35,10 @@ constexpr uint32_t pace_frames_at_48k = 256;
 // in use (between sweeps, between a tone switched off and on) do not make it rest and wake each
 // time; what matters is the program left alone for minutes.
 constexpr uint32_t rest_after_ms = 5000;
+// How long a server that took the connection may take to answer it. A stopped server would
+// otherwise hold start-up for as long as it stays stopped.
+constexpr pa_usec_t answer_wait_us = 1'500'000;   // the message below says 1.5 s
+constexpr uint64_t device_check_interval_us = 250'000;
 
 struct Device {
   std::string shown;    // the name the user sees and chooses by
@@ -39,35 +53,44 @@ struct Stream {
 };
 
 struct PulseState {
+  bool asked = false;              // available() was asked: a connection was tried
+  bool unanswered = false;         // a server took the connection but never answered
   pa_threaded_mainloop* loop = nullptr;
   pa_context* context = nullptr;
   Stream output, capture;
-  PulseFill fill = nullptr;
-  PulseTake take = nullptr;
-  PulseQuiet quiet = nullptr;
+  bool output_open = false, capture_open = false;
+  std::string output_shown, capture_shown;   // as the device lists show them
+  Device output_device;            // what the output plays on (kept for connecting again)
   uint64_t silent_frames = 0;      // the output's frames in a row that were all silence
-  pa_time_event* rest = nullptr;   // while the output rests: the next look at the line
-  uint32_t look_us = 0;            // how far apart the looks are
+  std::atomic<bool> resting{false};  // the output stream is released until sound comes
+  bool waking_write = false;       // the next request is the first after a rest
+  pa_time_event* rest = nullptr;   // releases the output, out of its own callback
   uint32_t rate_hz = 48000;        // the output's
   uint32_t capture_rate_hz = 48000;
-  std::vector<int16_t> scratch;    // the output's fill buffer (loop thread only)
+  size_t pace = 0;                 // the output's fill, frames
   bool raised = false;             // the loop thread's priority was raised
   bool grow = true;                // false when the user set PULSE_LATENCY_MSEC
   std::atomic<uint32_t> buffer_ms{0};
+  uint32_t reported_buffer_ms = 0; // the buffer as last reported
   std::atomic<uint32_t> latency_us{0};   // the server's part of the output latency, last asked
+  uint64_t last_check_us = 0;      // steady time of the last look for a lost stream
 } pulse;
 
-// ---- Waiting on the loop (with its lock held) -------------------------------------------------
+// ---- Waiting on the loop (with its lock held) ------------------------------------------------
 
-void signal_loop(void*) { pa_threaded_mainloop_signal(pulse.loop, 0); }
+void signal_loop() { pa_threaded_mainloop_signal(pulse.loop, 0); }
 
-void context_changed(pa_context*, void*) { signal_loop(nullptr); }
+void context_changed(pa_context*, void*) { signal_loop(); }
 
 // Waits for an operation the loop carries out; its callback signals.
 void finish(pa_operation* op) {
   if (!op) return;
   while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(pulse.loop);
   pa_operation_unref(op);
+}
+
+void forget(pa_operation* op) {
+  if (op) pa_operation_unref(op);
 }
 
 class Locked {
@@ -78,25 +101,23 @@ class Locked {
   Locked& operator=(const Locked&) = delete;
 };
 
-// ---- Devices --------------------------------------------------------------------------------
+// ---- Devices ---------------------------------------------------------------------------------
 
 struct DeviceList {
   std::vector<Device> devices;
-  std::string default_name;
 };
 
 void add_device(DeviceList* list, const char* description, const char* name, uint32_t rate_hz) {
-  std::string shown = description && *description ? description : name;
-  list->devices.push_back({shown + " (" + name + ")", name, rate_hz});
+  list->devices.push_back({audio_shown_name(description ? description : "", name), name, rate_hz});
 }
 
 void sink_found(pa_context*, const pa_sink_info* info, int eol, void* data) {
-  if (eol) return signal_loop(nullptr);
+  if (eol) return signal_loop();
   add_device(static_cast<DeviceList*>(data), info->description, info->name, info->sample_spec.rate);
 }
 
 void source_found(pa_context*, const pa_source_info* info, int eol, void* data) {
-  if (eol) return signal_loop(nullptr);
+  if (eol) return signal_loop();
   add_device(static_cast<DeviceList*>(data), info->description, info->name, info->sample_spec.rate);
 }
 
@@ -104,10 +125,11 @@ void server_found(pa_context*, const pa_server_info* info, void* data) {
   auto* names = static_cast<std::pair<std::string, std::string>*>(data);
   if (info->default_sink_name) names->first = info->default_sink_name;
   if (info->default_source_name) names->second = info->default_source_name;
-  signal_loop(nullptr);
+  signal_loop();
 }
 
 std::vector<Device> list_devices(bool capture) {
+  if (!pulse.context) return {};
   DeviceList list;
   std::pair<std::string, std::string> defaults;
   Locked hold;
@@ -120,144 +142,10 @@ std::vector<Device> list_devices(bool capture) {
   return list.devices;
 }
 
-// ---- Streams --------------------------------------------------------------------------------
-
-void stream_changed(pa_stream* s, void* data) {
-  auto* stream = static_cast<Stream*>(data);
-  pa_stream_state_t state = pa_stream_get_state(s);
-  if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) stream->failed = true;
-  signal_loop(nullptr);
-}
-
-uint32_t bytes_of_ms(uint32_t ms) { return static_cast<uint32_t>(uint64_t{pulse.rate_hz} * ms / 1000 * 2); }
-
-pa_buffer_attr output_attr(uint32_t ms, int frames) {
-  pa_buffer_attr attr;
-  attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = bytes_of_ms(ms);
-  attr.prebuf = static_cast<uint32_t>(-1);
-  attr.minreq = static_cast<uint32_t>(frames * 2);
-  attr.fragsize = static_cast<uint32_t>(-1);
-  return attr;
-}
-
-// Round-robin real-time scheduling at a low real-time priority, as the sound server's own
-// threads run; else the highest ordinary priority the program may take; else what the
-// desktop's RealtimeKit grants (through SDL, which asks it over D-Bus).
-void raise_priority() {
-  sched_param param{};
-  param.sched_priority = 5;
-  if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
-  if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -11) == 0) return;
-  SDL_LinuxSetThreadPriorityAndPolicy(gettid(), SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_RR);
-}
-
-void start_resting(pa_stream* s);
-
-// The server asks for `bytes`: filled a pace's worth at a time. The loop's thread is raised
-// to the priority audio threads get, so that a busy machine does not hold it up; it is woken
-// only when the server wants sound.
-void output_wanted(pa_stream* s, size_t bytes, void*) {
-  if (!pulse.raised) {
-    pulse.raised = true;
-    raise_priority();
-  }
-  // The whole request goes in one write, into the server's own memory where it offers it:
-  // one message for the server, not one per pace.
-  void* data = nullptr;
-  size_t room = bytes;
-  if (pa_stream_begin_write(s, &data, &room) < 0 || data == nullptr) return;
-  size_t frames = std::min(room, bytes) / 2;
-  auto* out = static_cast<int16_t*>(data);
-  for (size_t done = 0; done < frames;) {
-    int n = static_cast<int>(std::min<size_t>(frames - done, pulse.scratch.size()));
-    pulse.fill(out + done, n);
-    done += static_cast<size_t>(n);
-  }
-  bool silent = std::all_of(out, out + frames, [](int16_t v) { return v == 0; });
-  pa_stream_write(s, data, frames * 2, nullptr, 0, PA_SEEK_RELATIVE);
-  pulse.silent_frames = silent ? pulse.silent_frames + frames : 0;
-  if (pulse.silent_frames >= uint64_t{pulse.rate_hz} * rest_after_ms / 1000 && pulse.quiet(false))
-    start_resting(s);
-}
-
-// ---- Resting while silent -------------------------------------------------------------------
-//
-// A silent output still costs the loop's thread a request from the server every 5.3 ms, and
-// libpulse's handling of each is most of what the program spends at rest. So after a while of
-// silence the stream is corked: the server asks for nothing more, and the loop's thread only
-// renders the line every `look_us` (cheap while the chip is silent) to see whether sound has
-// come. Each wake-up of the thread costs much the same whatever it does, so the looks are as
-// far apart as the first fill after a wake can reach back.
-//
-// The first sound wakes the stream: what the server still holds (silence) is dropped, and a
-// whole buffer goes in at once: silence up to the last pace, then the fill, which reads the
-// line a start lag behind its newest sample as a fresh feed does (or from the sound that woke
-// it, when the look came late). The sound then plays after the start lag and the buffer's
-// silence, much as at the start of a stream that played all along.
-
-void wake(pa_stream* s) {
-  if (pa_operation* op = pa_stream_flush(s, nullptr, nullptr)) pa_operation_unref(op);
-  const pa_buffer_attr* attr = pa_stream_get_buffer_attr(s);
-  size_t pace = pulse.scratch.size();
-  size_t frames = std::max<size_t>(attr ? attr->tlength / 2 : 0, pace);
-  std::vector<int16_t> out(frames, 0);   // once per wake: libpulse copies it
-  pulse.fill(out.data() + (frames - pace), static_cast<int>(pace));
-  pa_stream_write(s, out.data(), frames * 2, nullptr, 0, PA_SEEK_RELATIVE);
-  pulse.silent_frames = 0;
-  if (pa_operation* op = pa_stream_cork(s, 0, nullptr, nullptr)) pa_operation_unref(op);
-}
-
-void look_while_resting(pa_mainloop_api* api, pa_time_event* e, const struct timeval*, void*) {
-  if (!pulse.output.stream || pulse.quiet(true)) {
-    pa_context_rttime_restart(pulse.context, e, pa_rtclock_now() + pulse.look_us);
-    return;
-  }
-  api->time_free(e);
-  pulse.rest = nullptr;
-  wake(pulse.output.stream);
-}
-
-void start_resting(pa_stream* s) {
-  if (pulse.rest) return;
-  pulse.rest =
-      pa_context_rttime_new(pulse.context, pa_rtclock_now() + pulse.look_us, look_while_resting, nullptr);
-  if (!pulse.rest) return;   // then it simply keeps playing silence
-  if (pa_operation* op = pa_stream_cork(s, 1, nullptr, nullptr)) pa_operation_unref(op);
-}
-
-void stop_resting() {
-  if (!pulse.rest) return;
-  pa_threaded_mainloop_get_api(pulse.loop)->time_free(pulse.rest);
-  pulse.rest = nullptr;
-}
-
-// The server played out everything it had: a break the listener heard. The buffer grows so
-// that it does not happen again.
-void output_ran_dry(pa_stream* s, void*) {
-  if (!pulse.grow) return;
-  uint32_t now = pulse.buffer_ms.load();
-  uint32_t next = std::min(now + now / 2, most_buffer_ms);
-  if (next == now) return;
-  pulse.buffer_ms = next;
-  pulse.latency_us += (next - now) * 1000;   // at once, before the server next tells it
-  pa_buffer_attr attr = output_attr(next, pulse.output.frames);
-  if (pa_operation* op = pa_stream_set_buffer_attr(s, &attr, nullptr, nullptr)) pa_operation_unref(op);
-}
-
-void captured(pa_stream* s, size_t, void*) {
-  const void* data = nullptr;
-  size_t bytes = 0;
-  while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &bytes) == 0 && bytes > 0) {
-    if (data) pulse.take(static_cast<const int16_t*>(data), static_cast<int>(bytes / 2));
-    pa_stream_drop(s);
-  }
-}
-
-const Device* find_by_shown(const std::vector<Device>& devices, const std::string& shown) {
-  for (const Device& d : devices)
-    if (d.shown == shown) return &d;
-  return nullptr;
+std::vector<std::string> shown_names(bool capture) {
+  std::vector<std::string> names;
+  for (const Device& d : list_devices(capture)) names.push_back(d.shown);
+  return names;
 }
 
 // The device shown as `shown`, or the default one for "". A stream runs at its device's own
@@ -265,15 +153,159 @@ const Device* find_by_shown(const std::vector<Device>& devices, const std::strin
 // a device up for a moment, even seconds).
 bool find_device(const std::string& shown, bool capture, Device* device, std::string* message) {
   std::vector<Device> devices = list_devices(capture);   // the default first
-  const Device* d = shown.empty() ? (devices.empty() ? nullptr : &devices.front())
-                                  : find_by_shown(devices, shown);
+  const Device* d = nullptr;
+  for (const Device& each : devices)
+    if (shown.empty() || each.shown == shown) {
+      d = &each;
+      break;
+    }
   if (d) *device = *d;
   else if (message) *message = shown.empty() ? "the server has no device" : "the device \"" + shown + "\" has gone";
   return d != nullptr;
 }
 
-// Connects one stream (the loop's lock held); "" = the server's default device.
-bool connect_stream(Stream* stream, bool capture, const std::string& server_name, int frames,
+// ---- The output and its rest -----------------------------------------------------------------
+
+uint32_t bytes_of_ms(uint32_t ms) { return static_cast<uint32_t>(uint64_t{pulse.rate_hz} * ms / 1000 * 2); }
+
+pa_buffer_attr output_attr(uint32_t ms) {
+  pa_buffer_attr attr;
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.tlength = bytes_of_ms(ms);
+  attr.prebuf = static_cast<uint32_t>(-1);
+  attr.minreq = static_cast<uint32_t>(pulse.pace * 2);
+  attr.fragsize = static_cast<uint32_t>(-1);
+  return attr;
+}
+
+// Round-robin real-time scheduling at a low real-time priority, as the sound server's own
+// threads run; else the highest ordinary priority the program may take.
+void raise_priority() {
+  sched_param param{};
+  param.sched_priority = 5;
+  if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -11);
+}
+
+void start_resting();
+
+// The first request after a rest: the server starts playing only once it holds a whole buffer,
+// and the line is rendered only up to now; so silence up to the last pace, then the fill, which
+// starts from the sound that woke the output (mixer_wake).
+void write_after_rest(pa_stream* s, size_t bytes) {
+  const size_t frames = std::max(bytes / 2, pulse.pace);
+  std::vector<int16_t> out(frames, 0);   // once per wake: libpulse copies it
+  mixer_play(out.data() + (frames - pulse.pace), static_cast<int>(pulse.pace), 1);
+  pa_stream_write(s, out.data(), frames * 2, nullptr, 0, PA_SEEK_RELATIVE);
+  pulse.silent_frames = 0;
+}
+
+// The server asks for `bytes`: filled a pace's worth at a time, in one write into the server's
+// own memory where it offers it (one message for the server, not one per pace). The loop's
+// thread is raised to the priority audio threads get, so that a busy machine does not hold it
+// up; it is woken only when the server wants sound.
+void output_wanted(pa_stream* s, size_t bytes, void*) {
+  if (!pulse.raised) {
+    pulse.raised = true;
+    raise_priority();
+  }
+  if (pulse.waking_write) {
+    pulse.waking_write = false;
+    return write_after_rest(s, bytes);
+  }
+  void* data = nullptr;
+  size_t room = bytes;
+  if (pa_stream_begin_write(s, &data, &room) < 0 || data == nullptr) return;
+  const size_t frames = std::min(room, bytes) / 2;
+  auto* out = static_cast<int16_t*>(data);
+  for (size_t done = 0; done < frames;) {
+    const int n = static_cast<int>(std::min(frames - done, pulse.pace));
+    mixer_play(out + done, n, 1);
+    done += static_cast<size_t>(n);
+  }
+  const bool silent = std::all_of(out, out + frames, [](int16_t v) { return v == 0; });
+  pa_stream_write(s, data, frames * 2, nullptr, 0, PA_SEEK_RELATIVE);
+  pulse.silent_frames = silent ? pulse.silent_frames + frames : 0;
+  // While a capture stream runs (the host card's line input) the server is busy for it anyway, and
+  // a measurement needs the output there at once: the output rests only without one.
+  if (pulse.silent_frames >= uint64_t{pulse.rate_hz} * rest_after_ms / 1000 && !pulse.capture.stream && mixer_quiet())
+    start_resting();
+}
+
+// The buffer after one growth: half as large again, up to the most.
+uint32_t grown_ms(uint32_t ms) { return std::min(ms + ms / 2, most_buffer_ms); }
+
+// The server played out everything it had. When that cut into sound, the listener heard a
+// break, and the buffer grows so that it does not happen again; a hold-up while the output
+// played only silence (at start, say) is heard by nobody and changes nothing.
+void output_ran_dry(pa_stream* s, void*) {
+  if (!pulse.grow || pulse.silent_frames > 0) return;
+  const uint32_t now = pulse.buffer_ms.load();
+  const uint32_t next = grown_ms(now);
+  if (next == now) return;
+  pulse.buffer_ms = next;
+  pulse.latency_us += (next - now) * 1000;   // at once, before the server next tells it
+  pa_buffer_attr attr = output_attr(next);
+  forget(pa_stream_set_buffer_attr(s, &attr, nullptr, nullptr));
+}
+
+bool connect_stream(Stream* stream, bool capture, const std::string& server_name, bool wait,
+                    std::string* message);
+void close_stream(Stream* stream);
+
+// A silent output still costs a request from the server every few ms, and the server holds its
+// sink at the stream's small latency even while the stream is corked; so after a while of
+// silence the stream is released altogether, and the program and the server both rest. It is
+// released from a timer of its own, out of the stream's callback.
+void release_output(pa_mainloop_api* api, pa_time_event* e, const struct timeval*, void*) {
+  api->time_free(e);
+  pulse.rest = nullptr;
+  close_stream(&pulse.output);
+  pulse.resting = true;
+}
+
+void start_resting() {
+  if (pulse.rest || pulse.resting) return;
+  pulse.rest = pa_context_rttime_new(pulse.context, pa_rtclock_now(), release_output, nullptr);
+}
+
+// The wake: a register write that makes the silent chip sound, or the speaker starting, on the
+// program's thread. The stream connects again without waiting for the server (its first
+// request then comes on the loop's thread); the sound starts where the wake found the line.
+void wake_output() {
+  if (!pulse.resting.load()) return;
+  Locked hold;
+  if (!pulse.resting || !pulse.context) return;
+  pulse.resting = false;
+  mixer_wake();
+  pulse.waking_write = true;
+  pulse.silent_frames = 0;
+  if (!connect_stream(&pulse.output, false, pulse.output_device.server, false, nullptr)) pulse.output.failed = true;
+}
+
+// ---- Capture ---------------------------------------------------------------------------------
+
+void captured(pa_stream* s, size_t, void*) {
+  const void* data = nullptr;
+  size_t bytes = 0;
+  while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &bytes) == 0 && bytes > 0) {
+    if (data) mixer_take(static_cast<const int16_t*>(data), static_cast<int>(bytes / 2), 1, mixer_steady_us());
+    pa_stream_drop(s);
+  }
+}
+
+// ---- Connecting ------------------------------------------------------------------------------
+
+void stream_changed(pa_stream* s, void* data) {
+  auto* stream = static_cast<Stream*>(data);
+  pa_stream_state_t state = pa_stream_get_state(s);
+  if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) stream->failed = true;
+  signal_loop();
+}
+
+// Connects one stream (the loop's lock held); "" = the server's default device. With `wait`,
+// until the server has made it.
+bool connect_stream(Stream* stream, bool capture, const std::string& server_name, bool wait,
                     std::string* message) {
   pa_sample_spec spec{PA_SAMPLE_S16NE, capture ? pulse.capture_rate_hz : pulse.rate_hz, 1};
   pa_stream* s = pa_stream_new(pulse.context, capture ? "Sonoprobe line input" : "Sonoprobe line output",
@@ -282,6 +314,7 @@ bool connect_stream(Stream* stream, bool capture, const std::string& server_name
     if (message) *message = pa_strerror(pa_context_errno(pulse.context));
     return false;
   }
+  const int frames = static_cast<int>(uint64_t{pace_frames_at_48k} * spec.rate / 48000);
   stream->stream = s;
   stream->frames = frames;
   stream->failed = false;
@@ -291,27 +324,25 @@ bool connect_stream(Stream* stream, bool capture, const std::string& server_name
   int result;
   if (capture) {
     pa_stream_set_read_callback(s, captured, nullptr);
-    pa_buffer_attr attr{static_cast<uint32_t>(-1), static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
-                        static_cast<uint32_t>(-1), static_cast<uint32_t>(frames * 2)};
+    constexpr uint32_t any = static_cast<uint32_t>(-1);
+    pa_buffer_attr attr{any, any, any, any, static_cast<uint32_t>(frames * 2)};
     result = pa_stream_connect_record(s, device, &attr, flags);
   } else {
     pa_stream_set_write_callback(s, output_wanted, nullptr);
     pa_stream_set_underflow_callback(s, output_ran_dry, nullptr);
-    pa_buffer_attr attr = output_attr(pulse.buffer_ms, frames);
+    pa_buffer_attr attr = output_attr(pulse.buffer_ms);
     result = pa_stream_connect_playback(s, device, &attr, flags, nullptr, nullptr);
   }
+  if (result == 0 && !wait) return true;
   while (result == 0 && pa_stream_get_state(s) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(pulse.loop);
   if (result == 0 && pa_stream_get_state(s) == PA_STREAM_READY) return true;
   if (message) *message = pa_strerror(pa_context_errno(pulse.context));
-  pa_stream_disconnect(s);
-  pa_stream_unref(s);
-  stream->stream = nullptr;
+  close_stream(stream);
   return false;
 }
 
 void close_stream(Stream* stream) {
   if (!stream->stream) return;
-  if (stream == &pulse.output) stop_resting();
   pa_stream_set_state_callback(stream->stream, nullptr, nullptr);
   pa_stream_set_write_callback(stream->stream, nullptr, nullptr);
   pa_stream_set_read_callback(stream->stream, nullptr, nullptr);
@@ -321,10 +352,39 @@ void close_stream(Stream* stream) {
   stream->stream = nullptr;
 }
 
-}  // namespace
+void stop_loop() {
+  if (!pulse.loop) return;
+  line_set_wake(nullptr);
+  speaker_set_wake(nullptr);
+  if (pulse.context) {
+    Locked hold;
+    if (pulse.rest) pa_threaded_mainloop_get_api(pulse.loop)->time_free(pulse.rest);
+    pulse.rest = nullptr;
+    close_stream(&pulse.output);
+    close_stream(&pulse.capture);
+    pa_context_set_state_callback(pulse.context, nullptr, nullptr);
+    pa_context_disconnect(pulse.context);
+    pa_context_unref(pulse.context);
+    pulse.context = nullptr;
+  }
+  pa_threaded_mainloop_stop(pulse.loop);
+  pa_threaded_mainloop_free(pulse.loop);
+  pulse.loop = nullptr;
+  pulse.resting = false;
+  pulse.waking_write = false;
+  pulse.output_open = pulse.capture_open = false;
+}
 
-bool pulse_start() {
-  if (pulse.loop) return true;
+void answer_overdue(pa_mainloop_api* api, pa_time_event* e, const struct timeval*, void* overdue) {
+  api->time_free(e);
+  *static_cast<bool*>(overdue) = true;
+  signal_loop();
+}
+
+// Connects to the server (no autospawn: without a running server SDL's audio is used). True
+// when it answered; a server that took the connection but did not answer within
+// answer_wait_us is noted in pulse.unanswered and left.
+bool connect_server() {
   pulse.loop = pa_threaded_mainloop_new();
   if (!pulse.loop) return false;
   pulse.raised = false;   // a new loop, a new thread
@@ -333,104 +393,158 @@ bool pulse_start() {
   if (pulse.context && pa_threaded_mainloop_start(pulse.loop) == 0) {
     Locked hold;
     pa_context_set_state_callback(pulse.context, context_changed, nullptr);
-    // No autospawn: a machine without a running server uses SDL's audio instead.
+    bool overdue = false;
+    pa_time_event* timeout = nullptr;
     if (pa_context_connect(pulse.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) == 0) {
+      timeout = pa_context_rttime_new(pulse.context, pa_rtclock_now() + answer_wait_us, answer_overdue, &overdue);
       for (;;) {
-        pa_context_state_t state = pa_context_get_state(pulse.context);
-        if (state == PA_CONTEXT_READY) ready = true;
-        if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)) break;
+        const pa_context_state_t state = pa_context_get_state(pulse.context);
+        ready = state == PA_CONTEXT_READY;
+        if (ready || !PA_CONTEXT_IS_GOOD(state)) break;
+        if (overdue) {
+          pulse.unanswered = true;
+          break;
+        }
         pa_threaded_mainloop_wait(pulse.loop);
       }
+      if (!overdue && timeout) pa_threaded_mainloop_get_api(pulse.loop)->time_free(timeout);
     }
   }
-  if (!ready) pulse_stop();
+  if (!ready) stop_loop();
   return ready;
 }
 
-void pulse_stop() {
-  if (!pulse.loop) return;
-  pulse_close_streams();
-  if (pulse.context) {
-    {
-      Locked hold;
-      pa_context_set_state_callback(pulse.context, nullptr, nullptr);
-      pa_context_disconnect(pulse.context);
-      pa_context_unref(pulse.context);
-    }
-    pulse.context = nullptr;
+bool no_answer(std::string* message) {
+  if (message) *message = pulse.unanswered ? "the sound server did not answer within 1.5 s" : "the sound server has gone";
+  return false;
+}
+
+// ---- The backend -----------------------------------------------------------------------------
+
+// Available when a server is there, whether or not it answered: one that does not answer is
+// not replaced by SDL's audio, which would wait on the same server for ever.
+bool available() {
+  if (!pulse.asked) {
+    pulse.asked = true;
+    connect_server();
   }
-  pa_threaded_mainloop_stop(pulse.loop);
-  pa_threaded_mainloop_free(pulse.loop);
-  pulse.loop = nullptr;
+  return pulse.loop != nullptr || pulse.unanswered;
 }
 
-bool pulse_started() { return pulse.loop != nullptr; }
-
-std::vector<std::string> pulse_devices(bool capture) {
-  std::vector<std::string> names;
-  if (!pulse.loop) return names;
-  for (const Device& d : list_devices(capture)) names.push_back(d.shown);
-  return names;
-}
-
-bool pulse_open_output(const std::string& name, PulseFormat ready, PulseFill fill, PulseQuiet quiet,
-                       uint32_t look_extra_us, std::string* message) {
-  if (!pulse.loop) return false;
+bool open_output(const std::string& wanted, std::string* message) {
+  if (pulse.output_open) return true;
+  if (!pulse.loop) return no_answer(message);
+  std::string shown;
+  if (!audio_pick_device(wanted, shown_names(false), &shown, message)) return false;
   Device device;
-  if (!find_device(name, false, &device, message)) return false;
+  if (!find_device(shown, false, &device, message)) return false;
+  pulse.output_device = device;
   pulse.rate_hz = device.rate_hz;
-  int frames = static_cast<int>(uint64_t{pace_frames_at_48k} * device.rate_hz / 48000);
-  ready(device.rate_hz, frames);
-  pulse.fill = fill;
-  pulse.quiet = quiet;
+  pulse.pace = static_cast<size_t>(uint64_t{pace_frames_at_48k} * device.rate_hz / 48000);
+  mixer_open_output(device.rate_hz, static_cast<int>(pulse.pace));
   pulse.silent_frames = 0;
-  pulse.scratch.assign(static_cast<size_t>(frames), 0);
-  pulse.look_us = static_cast<uint32_t>(uint64_t{pulse.scratch.size()} * 1000000 / pulse.rate_hz);
-  pulse.look_us += look_extra_us;
   const char* fixed = std::getenv("PULSE_LATENCY_MSEC");
   pulse.grow = fixed == nullptr || *fixed == '\0';
   pulse.buffer_ms = first_buffer_ms;
+  pulse.reported_buffer_ms = first_buffer_ms;
   pulse.latency_us = first_buffer_ms * 1000;   // until the server has been asked
-  Locked hold;
-  return connect_stream(&pulse.output, false, device.server, frames, message);
+  {
+    Locked hold;
+    if (!connect_stream(&pulse.output, false, device.server, true, message)) return false;
+  }
+  line_set_wake(wake_output);
+  speaker_set_wake(wake_output);
+  pulse.output_open = true;
+  pulse.output_shown = device.shown;
+  return true;
 }
 
-bool pulse_open_capture(const std::string& name, uint32_t* rate_hz, PulseTake take, std::string* message) {
-  if (!pulse.loop) return false;
+bool open_capture(const std::string& wanted, std::string* message) {
+  if (pulse.capture_open) return true;
+  if (!pulse.loop) return no_answer(message);
+  std::string shown;
+  if (!audio_pick_device(wanted, shown_names(true), &shown, message)) return false;
   Device device;
-  if (!find_device(name, true, &device, message)) return false;
-  pulse.take = take;
+  if (!find_device(shown, true, &device, message)) return false;
   pulse.capture_rate_hz = device.rate_hz;
-  *rate_hz = device.rate_hz;
+  mixer_open_capture(device.rate_hz);
   Locked hold;
-  return connect_stream(&pulse.capture, true, device.server,
-                        static_cast<int>(uint64_t{pace_frames_at_48k} * device.rate_hz / 48000), message);
+  if (!connect_stream(&pulse.capture, true, device.server, true, message)) {
+    mixer_close_capture();
+    return false;
+  }
+  pulse.capture_open = true;
+  pulse.capture_shown = device.shown;
+  return true;
 }
 
-void pulse_close_streams() {
-  if (!pulse.loop) return;
-  Locked hold;
-  close_stream(&pulse.output);
-  close_stream(&pulse.capture);
+void close() {
+  stop_loop();
+  mixer_close_capture();
+  pulse.asked = pulse.unanswered = false;
 }
-
-bool pulse_output_failed() { return pulse.output.failed; }
-bool pulse_capture_failed() { return pulse.capture.failed; }
 
 // The server's answer arrives on the loop's thread; the program's thread only reads the last.
-uint32_t pulse_output_latency_us() { return pulse.latency_us; }
-
-void pulse_refresh_latency() {
-  if (!pulse.loop || !pulse.output.stream) return;
+void refresh_latency() {
   Locked hold;
+  if (!pulse.output.stream) return;
   auto answered = [](pa_stream* s, int ok, void*) {
     pa_usec_t usec = 0;
     int negative = 0;
-    if (ok && pa_stream_get_latency(s, &usec, &negative) == 0 && !negative)
-      pulse.latency_us = static_cast<uint32_t>(usec);
+    if (ok && pa_stream_get_latency(s, &usec, &negative) == 0 && !negative) pulse.latency_us = static_cast<uint32_t>(usec);
   };
-  if (pa_operation* op = pa_stream_update_timing_info(pulse.output.stream, answered, nullptr))
-    pa_operation_unref(op);
+  forget(pa_stream_update_timing_info(pulse.output.stream, answered, nullptr));
 }
 
-uint32_t pulse_output_buffer_ms() { return pulse.buffer_ms; }
+// A stream that failed is noticed a few times a second at most; so is the buffer's growth.
+void poll() {
+  const uint64_t now = mixer_steady_us();
+  if (now - pulse.last_check_us < device_check_interval_us) return;
+  pulse.last_check_us = now;
+  if (pulse.output_open && pulse.output.failed) {
+    audio_report_lost_device("output");
+    pulse.output_open = false;
+  }
+  if (pulse.capture_open && pulse.capture.failed) {
+    audio_report_lost_device("capture");
+    pulse.capture_open = false;
+    mixer_close_capture();
+  }
+  if (!pulse.output_open) return;
+  refresh_latency();
+  // One line for each growth, each a break the listener heard, however many came between looks.
+  const uint32_t buffer_ms = pulse.buffer_ms;
+  while (pulse.reported_buffer_ms < buffer_ms) {
+    pulse.reported_buffer_ms = grown_ms(pulse.reported_buffer_ms);
+    std::fprintf(stderr, "Sonoprobe: the sound server ran out of sound to play; its buffer is now %u ms\n",
+                 pulse.reported_buffer_ms);
+  }
+}
+
+// The feed's lag, then what the server holds as it last told.
+uint32_t output_latency_us() { return pulse.output_open ? mixer_feed_lag_us() + pulse.latency_us.load() : 0; }
+
+std::vector<std::string> output_devices() { return available() ? shown_names(false) : std::vector<std::string>{}; }
+std::vector<std::string> capture_devices() { return available() ? shown_names(true) : std::vector<std::string>{}; }
+std::string output_name() { return pulse.output_open ? pulse.output_shown : ""; }
+std::string capture_name() { return pulse.capture_open ? pulse.capture_shown : ""; }
+int16_t capture_latest() { return pulse.capture_open ? mixer_capture_latest() : 0; }
+
+}  // namespace
+
+const AudioBackend audio_pulse = {
+    .name = "PulseAudio",
+    .available = available,
+    .open_output = open_output,
+    .open_capture = open_capture,
+    .close = close,
+    .capture_latest = capture_latest,
+    .capture_watch_onset = mixer_capture_watch_onset,
+    .capture_onset_us = mixer_capture_onset_us,
+    .output_latency_us = output_latency_us,
+    .output_devices = output_devices,
+    .capture_devices = capture_devices,
+    .poll = poll,
+    .output_name = output_name,
+    .capture_name = capture_name,
+};

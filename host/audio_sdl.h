@@ -1,11 +1,7 @@
-// The host's audio devices through SDL2, or on a PulseAudio server through libpulse
-// (host/audio_pulse.h) when one answers. The output callback runs on the audio thread: it
-// renders the line output up to now (the renderer is safe to call from there), resamples it
-// with a LineFeed and adds the speaker. The capture callback keeps the newest samples in a
-// ring that the capture read takes from the program's thread.
+// SDL2's audio devices: the output and capture devices SDL opens, their callbacks handing the
+// buffers to the mixer (host/audio_mixer.h). The program offers it after the PulseAudio
+// backend, and alone when SDL_AUDIODRIVER names one of SDL's drivers.
 #pragma once
-
-#include <cstdint>
 
 #include "host/audio.h"
 
@@ -13,7 +9,7 @@ extern const AudioBackend audio_sdl;
 
 // Looks at once whether a device has gone (the window host calls it when SDL reports one).
 void audio_sdl_check_devices();
-// What the output adds between a register write and its sound: the lag behind the newest
-// rendered sample plus SDL's buffer, or all that a sound server holds (0 when no output is
-// open).
-uint32_t audio_sdl_output_latency_us();
+
+// The user chose one of SDL's own drivers by SDL_AUDIODRIVER (its disk driver, say, or its own
+// PulseAudio backend): then the program offers SDL's audio alone.
+bool audio_sdl_driver_chosen();

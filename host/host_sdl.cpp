@@ -35,7 +35,9 @@ namespace {
 // ---- State ---------------------------------------------------------------------------------
 
 constexpr uint64_t pump_interval_us = 2000;     // events are looked at no more often than this
-constexpr uint64_t wait_slice_us = 20000;       // longest single sleep in a wait for events
+// The longest single sleep in a wait for events: SDL's wait does not return for a signal, so a
+// stop request from outside (SIGTERM) is seen within this.
+constexpr uint64_t wait_slice_us = 1'000'000;
 
 struct HostState {
   bool open = false;        // the video subsystem is ours (and maybe a window, half made)
@@ -282,7 +284,9 @@ void pump() {
 void wait_events(uint64_t until_us) {
   if (!host.open) return;
   uint64_t start_clock_us = clock_us();
-  uint64_t deadline_us = host_time_us() + since(until_us, start_clock_us);
+  uint64_t wait_for_us = since(until_us, start_clock_us);   // UINT64_MAX: no deadline
+  uint64_t start_us = host_time_us();
+  uint64_t deadline_us = wait_for_us > UINT64_MAX - start_us ? UINT64_MAX : start_us + wait_for_us;
   for (;;) {
     uint64_t now = host_time_us();
     bool any = drain_events() > 0;
@@ -290,6 +294,7 @@ void wait_events(uint64_t until_us) {
     if (any || now >= deadline_us) return;
     uint64_t wait_us = std::min({deadline_us - now, wait_slice_us, next_paint_us});
     SDL_WaitEventTimeout(nullptr, static_cast<int>((wait_us + 999) / 1000));
+    if (wait_us == wait_slice_us) return;   // the caller looks for a stop request
   }
 }
 

@@ -1,6 +1,7 @@
 #include "machine/fm_device.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -150,6 +151,13 @@ bool fm_device_open_recordings(const std::string& wav, const std::string& log, s
         std::remove(wav.c_str());
       }
       return false;
+    }
+    // On the real clock the log says where its sample 0 lies on the host's monotonic clock, so
+    // that a capture timestamped on that clock can be laid against the writes.
+    if (!clock_virtual()) {
+      using namespace std::chrono;
+      const auto now_us = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+      std::fprintf(fm.log, "# sample 0 at CLOCK_MONOTONIC %lld us\n", static_cast<long long>(now_us) - static_cast<long long>(clock_us()));
     }
   }
   fm.wav_path = wav;

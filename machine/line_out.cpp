@@ -21,6 +21,7 @@ struct LineState {
   LineTap tap = nullptr;
   LineTap recorder = nullptr;
   LineRegisterTap register_tap = nullptr;
+  std::atomic<LineWake> wake{nullptr};
 
   LineState() { opl2_reset(chip); }
 };
@@ -115,13 +116,22 @@ void line_reset() {
 
 uint64_t line_write_register(uint64_t sample, uint8_t reg, uint8_t value) {
   LineState& s = line();
-  std::lock_guard guard(s.lock);
-  render_locked(s, sample);
-  opl2_write(s.chip, reg, value);
-  const uint64_t rendered = s.rendered.load(std::memory_order_relaxed);
-  if (s.register_tap) s.register_tap(rendered, reg, value);
-  return rendered;
+  uint64_t took_effect;
+  bool sounds;
+  {
+    std::lock_guard guard(s.lock);
+    render_locked(s, sample);
+    const bool was_silent = opl2_silent(s.chip);
+    opl2_write(s.chip, reg, value);
+    sounds = was_silent && !opl2_silent(s.chip);
+    took_effect = s.rendered.load(std::memory_order_relaxed);
+    if (s.register_tap) s.register_tap(took_effect, reg, value);
+  }
+  if (LineWake wake = s.wake.load(); sounds && wake) wake();
+  return took_effect;
 }
+
+void line_set_wake(LineWake wake) { line().wake = wake; }
 
 void line_set_tap(LineTap tap) {
   LineState& s = line();

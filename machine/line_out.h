@@ -39,3 +39,9 @@ void line_set_recorder(LineTap tap);            // for the recording of the line
 // reg -1 is a reset to power-on. Called with the line's lock held, like the taps. Null removes it.
 using LineRegisterTap = void (*)(uint64_t sample, int reg, uint8_t value);
 void line_set_register_tap(LineRegisterTap tap);
+
+// Told when a register write makes a silent chip sound (a key-on, say): on the writer's thread,
+// after the line's lock is released, so it may take locks of its own. The host's resting audio
+// output wakes on it instead of looking at the line now and then. Null removes it.
+using LineWake = void (*)();
+void line_set_wake(LineWake wake);

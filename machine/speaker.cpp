@@ -9,15 +9,19 @@ constexpr int amplitude = 3000;  // about -21 dBFS: audible beside the line outp
 
 std::atomic<unsigned> tone_hz{0};
 std::atomic<uint64_t> sound_calls{0};
+std::atomic<SpeakerWake> wake{nullptr};
 uint64_t phase_q32 = 0;          // audio thread: position in the wave's period, 0.32 fixed point
 
 int16_t saturate(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 }  // namespace
 
 void sound(unsigned hz) {
-  tone_hz = hz;
+  const unsigned was = tone_hz.exchange(hz);
   ++sound_calls;
+  if (SpeakerWake w = wake.load(); w && was == 0 && hz != 0) w();
 }
+
+void speaker_set_wake(SpeakerWake w) { wake = w; }
 
 void nosound() { tone_hz = 0; }
 

@@ -10,4 +10,8 @@ unsigned speaker_hz();                   // 0 when silent
 uint64_t speaker_sound_calls();          // how many times sound() was called (tests count beeps)
 // Adds the speaker's square wave to n samples at the given rate (host audio thread).
 void speaker_mix(int16_t* out, int n, int sample_rate);
-void speaker_reset();
+void speaker_reset();                    // keeps the wake below
+// Told when sound() starts the speaker from silence, on the caller's thread (the host's resting
+// audio output wakes on it). Null removes it.
+using SpeakerWake = void (*)();
+void speaker_set_wake(SpeakerWake wake);

@@ -1,5 +1,9 @@
 #include "runtime/platform.h"
 
+#include <fcntl.h>
+#include <sys/select.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -32,11 +36,25 @@ namespace {
 // The backends the program offers (platform_set_backends) and the ones start-up picked.
 struct Backends {
   const HostBackend* window = nullptr;
-  const AudioBackend* sound = nullptr;
+  std::vector<const AudioBackend*> sounds;   // in the program's order of preference
   const HostBackend* host = &host_null;
-  const AudioBackend* audio = &audio_null;
+  const AudioBackend* audio = &audio_null;   // null audio until the sound is first needed
+  const AudioBackend* chosen = nullptr;      // the first of `sounds` that was available
 };
 Backends backends;
+
+// The sound backend, chosen when first needed (a run on the virtual clock with the bench's card
+// needs none, and asks no sound server anything).
+const AudioBackend* chosen_sound() {
+  if (backends.chosen) return backends.chosen;
+  backends.chosen = &audio_null;
+  for (const AudioBackend* sound : backends.sounds)
+    if (sound->available()) {
+      backends.chosen = sound;
+      break;
+    }
+  return backends.chosen;
+}
 PlatformCloseHandler close_handler = nullptr;
 
 struct PollState {
@@ -61,6 +79,10 @@ bool failed = false;            // a requested file could not be written
 // finished and files closed. A second request while the first waits ends the process at once.
 volatile std::sig_atomic_t stop_signal = 0;
 
+// A headless run at rest sleeps until its next scripted command, which may be minutes away; a
+// stop request wakes it through this pipe (a write is safe in a signal handler).
+int wake_pipe[2] = {-1, -1};
+
 extern "C" void request_stop(int signal_number) {
   if (stop_signal != 0) {
     std::signal(signal_number, SIG_DFL);
@@ -68,10 +90,30 @@ extern "C" void request_stop(int signal_number) {
     return;
   }
   stop_signal = signal_number;
+  const char byte = 1;
+  if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
 }
 
 void catch_stop_signals() {
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, request_stop);
+}
+
+// Sleeps on the real clock until clock time until_us, or until a stop request comes.
+void rest_until(uint64_t until_us) {
+  const uint64_t now = clock_us();
+  if (until_us <= now) return;
+  if (wake_pipe[0] < 0) return clock_wait_until_us(until_us);
+  const uint64_t wait_us = until_us - now;
+  timeval wait{static_cast<time_t>(wait_us / 1'000'000), static_cast<suseconds_t>(wait_us % 1'000'000)};
+  fd_set wake;
+  FD_ZERO(&wake);
+  FD_SET(wake_pipe[0], &wake);
+  if (select(wake_pipe[0] + 1, &wake, nullptr, nullptr, &wait) > 0) {
+    char drained[16];
+    while (read(wake_pipe[0], drained, sizeof drained) > 0) {
+    }
+  }
 }
 
 void stop_if_requested() {
@@ -132,14 +174,17 @@ void idle_virtual() {
   clock_advance_us(platform_idle_wait_us);
 }
 
-// The host returns early when an event comes. Headless nothing can come, and the sleep is
-// made here too, so an idle loop never spins whatever the host does.
+// At rest the program waits for the one deadline it has, the next scripted command, or in a
+// window for the user; nothing wakes it at a fixed pace. The host returns early when an event
+// comes; headless nothing can come but a stop request, and the sleep is made here. A command
+// that is due but held back (keys waiting for room in a full buffer) is looked at again after
+// platform_idle_wait_us, so an idle loop never spins.
 void idle_real() {
-  uint64_t until = clock_us() + platform_idle_wait_us;
-  uint64_t due = script_next_due_us();
-  if (due < until) until = due;
-  backends.host->wait_events(until);
-  if (!poll.window) clock_wait_until_us(until);
+  const uint64_t now = clock_us();
+  uint64_t until = script_next_due_us();
+  if (until <= now) until = now + platform_idle_wait_us;
+  if (poll.window) backends.host->wait_events(until);
+  else rest_until(until);
 }
 
 void idle() {
@@ -161,12 +206,14 @@ bool device_refused(const char* setting, const std::string& wanted,
   return true;
 }
 
-// Sound is a help, not a must: without a device the program runs silently and says so once.
+// Sound is a help, not a must (and not needed on the virtual clock with the bench's card): without a device the program runs silently and says so once.
 // Only a device the user named and the host does not have is refused. The devices opened are
 // named once, so that the user knows where the tone goes and what is measured.
 bool open_audio(std::string* message) {
   bool want_output = !settings.virtual_clock;
   bool want_capture = settings.card == CardMode::host;
+  if (!want_output && !want_capture && settings.audio_out.empty() && settings.audio_in.empty()) return true;
+  backends.audio = chosen_sound();
   if (!settings.audio_out.empty() &&
       device_refused("SONOPROBE_AUDIO_OUT", settings.audio_out, backends.audio->output_devices(), message))
     return false;
@@ -203,7 +250,7 @@ std::string help_devices() {
     for (const std::string& d : devices) s += "      " + d + "\n";
     return s;
   };
-  const AudioBackend* audio = backends.sound ? backends.sound : &audio_null;
+  const AudioBackend* audio = chosen_sound();
   return "Audio output devices:\n" + list(audio->output_devices()) +
          "Audio capture devices:\n" + list(audio->capture_devices());
 }
@@ -237,14 +284,15 @@ bool choose_host(std::string* message) {
     return false;
   }
   backends.host = settings.display == DisplayMode::window ? backends.window : &host_null;
-  backends.audio = backends.sound ? backends.sound : &audio_null;
   return true;
 }
 }  // namespace
 
-void platform_set_backends(const HostBackend* window, const AudioBackend* audio) {
+void platform_set_backends(const HostBackend* window, std::initializer_list<const AudioBackend*> sounds) {
   backends.window = window;
-  backends.sound = audio;
+  backends.sounds.assign(sounds.begin(), sounds.end());
+  backends.chosen = nullptr;
+  backends.audio = &audio_null;
 }
 
 void platform_install_hooks() {
@@ -303,6 +351,7 @@ int platform_init(int argc, char** argv) {
   std::string message;
   int status = settings_parse(argc, argv, &message);
   if (settings.help) message += help_devices();
+  if (backends.chosen && status >= 0) backends.chosen->close();
   if (status >= 0) {
     std::fputs(message.c_str(), status == 0 ? stdout : stderr);
     return status;
@@ -324,6 +373,8 @@ int platform_init(int argc, char** argv) {
     return 2;
   }
   catch_stop_signals();
+  if (settings.input_gain_given) card_set_host_gain_db(settings.input_gain_db);
+  else card_reset_host_gain();
   if (!card_init(settings.card, settings.dut, &host_capture, &message) ||
       !fm_device_open_recordings(settings.wav, settings.opl_log, &message)) {
     std::fprintf(stderr, "sonoprobe: %s\n", message.c_str());
@@ -350,7 +401,7 @@ int platform_init(int argc, char** argv) {
 void platform_shutdown() {
   dos_fcloseall();
   nosound();
-  backends.audio->close();
+  if (backends.chosen) backends.chosen->close();
   if (!fm_device_close_recordings()) failed = true;
   card_shutdown();
   console_end_output();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "dos/hooks.h"
@@ -11,10 +12,12 @@
 struct AudioBackend;
 struct HostBackend;
 
-// The window and the sound the program was built with (host/host_sdl.h, host/audio_sdl.h).
-// Start-up picks the window when the display setting asks for one and the null host otherwise.
-// Without this call (the tests, the tools) there is only the null host, and no sound.
-void platform_set_backends(const HostBackend* window, const AudioBackend* audio);
+// The window and the sounds the program was built with (host/host_sdl.h; host/audio_pulse.h,
+// host/audio_sdl.h). Start-up picks the window when the display setting asks for one and the
+// null host otherwise, and the first of the sounds that is available (AudioBackend::available)
+// when sound is first needed. Without this call (the tests, the tools) there is only the null
+// host, and no sound.
+void platform_set_backends(const HostBackend* window, std::initializer_list<const AudioBackend*> sounds);
 
 // Reads the settings, starts the clock, the host, the devices and the script.
 // Returns -1 to go on; otherwise the exit status to leave with (message already printed).
@@ -38,7 +41,8 @@ void platform_poll_input(DosPollSource source = DosPollSource::other);
 
 // Each poll costs this much clock time, so a program that only polls still sees time pass.
 constexpr uint64_t platform_poll_cost_us = 10;
-// How long a real clock sleeps at most in one idle poll before it looks again.
+// How long a virtual clock moves on in one idle poll in a window with nothing scheduled, and how
+// long a real one waits before it looks again at a scripted command that is due but held back.
 constexpr uint64_t platform_idle_wait_us = 20'000;
 
 // The poll's view of the run, set by platform_init: whether a window is open. Before it is set

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -22,6 +24,10 @@ constexpr std::string_view prefix = "SONOPROBE_";
 // beyond anything the program allocates.
 constexpr uint64_t memory_min = 32u * 1024;
 constexpr uint64_t memory_max = 1024u * 1024 * 1024;
+// SONOPROBE_INPUT_GAIN: 40 dB either way covers a line input from a microphone preamplifier's
+// level to a loudspeaker's terminals; beyond it the 8-bit levels are all noise or all clipped.
+constexpr double input_gain_min_db = -40;
+constexpr double input_gain_max_db = 40;
 
 bool clock_given = false;   // SONOPROBE_CLOCK was set, not defaulted
 
@@ -88,6 +94,19 @@ bool take_card(const char* v) {
   return true;
 }
 
+// A decimal number of dB, with or without a sign ("10.1", "-6"); nothing after it.
+bool take_input_gain(const char* v) {
+  if (!*v || std::isspace(static_cast<unsigned char>(*v))) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double db = std::strtod(v, &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(db) || db < input_gain_min_db || db > input_gain_max_db)
+    return false;
+  settings.input_gain_db = db;
+  settings.input_gain_given = true;
+  return true;
+}
+
 // Free text; the modules that use them check them (an empty device name is the default one).
 bool take_dut(const char* v) { return settings.dut = v, true; }
 bool take_audio_out(const char* v) { return settings.audio_out = v, true; }
@@ -135,6 +154,8 @@ constexpr Rule rules[] = {
     {"SONOPROBE_DUT", take_dut, "a device description", "<description>      the bench's device under test"},
     {"SONOPROBE_AUDIO_OUT", take_audio_out, "a device name", "<device>           host output device; default: the system's"},
     {"SONOPROBE_AUDIO_IN", take_audio_in, "a device name", "<device>           host capture device (CARD=host); default: the system's"},
+    {"SONOPROBE_INPUT_GAIN", take_input_gain, "a gain in dB from -40 to 40, such as 10.1 or -6",
+     "<dB>               host line input's gain (CARD=host), -40 to 40; default 10.1"},
     {"SONOPROBE_PRINTER", take_printer, "a print queue name (no spaces, '#' or second '/') or none",
      "<queue>|none       where F6 prints the graph; default: the system's default printer"},
 };

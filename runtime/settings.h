@@ -26,6 +26,8 @@ struct Settings {
   bool display_given = false;                   // SONOPROBE_DISPLAY was set, not defaulted
   bool help = false;                            // --help was the argument
   std::string printer;                          // SONOPROBE_PRINTER: print queue, "none", or "" the default
+  bool input_gain_given = false;                // SONOPROBE_INPUT_GAIN was set
+  double input_gain_db = 0;                     // SONOPROBE_INPUT_GAIN: the host line input's gain, dB
 };
 
 extern Settings settings;

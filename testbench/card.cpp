@@ -23,6 +23,10 @@ constexpr double bench_line_gain = bench_tone_peak_line / bench_tone_peak_chip;
 
 constexpr size_t bench_block = 256;                 // samples read from the line at a time
 
+// The host's line input is scaled by the same factor by default (about +10.1 dB): the chip's
+// output leaves the host card unscaled and a wire brings it back as it left.
+double host_input_gain = bench_line_gain;
+
 struct Bench {
   Dut dut;
   uint64_t next_sample = 0;    // the first line sample the device has not yet processed
@@ -182,7 +186,7 @@ int16_t host_line_input(uint64_t at_us) {
   if (loop.onset_pending) await_onset();
   if (loop.latency_us != 0) sleep_until_us(loop.last_change_us + loop_latency_us());
   clock_wait_until_us(at_us);
-  return host.latest();
+  return to_line(host.latest() * host_input_gain);
 }
 
 void attach_host_fm() {
@@ -214,6 +218,12 @@ bool card_init(CardMode mode, const std::string& dut, const HostLineInput* host_
   if (mode == CardMode::host) attach_host_fm();
   return true;
 }
+
+void card_set_host_gain_db(double gain_db) { host_input_gain = std::pow(10.0, gain_db / 20.0); }
+
+void card_reset_host_gain() { host_input_gain = bench_line_gain; }
+
+double card_host_gain_default_db() { return 20.0 * std::log10(bench_line_gain); }
 
 void card_shutdown() {
   if (bench.dsp_attached) dsp_device_detach();

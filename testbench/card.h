@@ -26,3 +26,12 @@ struct HostLineInput {
 bool card_init(CardMode mode, const std::string& dut, const HostLineInput* host_input,
                std::string* message);
 void card_shutdown();
+
+// The gain of the host's line input in host mode, in dB. The chip's line output plays on the host
+// unscaled (its full tone peaks at -12 dBFS), so without gain a wire loopback reads a level of
+// about 159; the default, card_host_gain_default_db, scales the capture as the bench scales the
+// line, so that the wire reads about 230 on both. card_init keeps the gain; card_reset_host_gain
+// puts the default back.
+void card_set_host_gain_db(double gain_db);
+void card_reset_host_gain();
+double card_host_gain_default_db();

@@ -59,3 +59,20 @@ TEST(AudioDeviceChoiceWhole, WithoutDevicesEveryNameIsRefused) {
 }
 
 }  // namespace
+
+// The names --help lists and the settings choose by: the server's description and its own name,
+// without what PipeWire makes up for a device it was given no description for.
+TEST(AudioShownName, ReadsWellOnEitherServer) {
+  struct Case { const char* description; const char* name; const char* shown; };
+  const Case cases[] = {
+      {"Null Output", "probe", "Null Output (probe)"},                               // PulseAudio
+      {"Monitor of Null Output", "probe.monitor", "Monitor of Null Output (probe.monitor)"},
+      {"probe Audio/Sink sink", "probe", "probe"},                                   // PipeWire
+      {"Monitor of probe Audio/Sink sink", "probe.monitor", "Monitor of probe (probe.monitor)"},
+      {"mic Audio/Source source", "mic", "mic"},
+      {"Built-in Audio Analog Stereo", "alsa_output.pci-0000_00_1f.3.analog-stereo",
+       "Built-in Audio Analog Stereo (alsa_output.pci-0000_00_1f.3.analog-stereo)"},
+      {"", "probe", "probe"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(audio_shown_name(c.description, c.name), c.shown) << c.description;
+}

@@ -372,6 +372,39 @@ TEST_F(BenchMeasure, TheHostCardReadsTheCaptureDevice) {
   EXPECT_EQ(measure_level(577), 128) << "no capture device: silence";
 }
 
+// The host card's line input: a wire loopback brings the tone back as it left, its peak the
+// chip's 8168 (-12 dBFS). By default it reads as the bench's wire does, about 230; without gain
+// 128 + 8168 / 256 = 159 (the level the host card read before it had a gain); each 6.02 dB halves
+// or doubles the part above 128.
+int16_t wire_peak = 0;
+int16_t wire_latest() { return wire_peak; }
+bool wire_no_watch(uint64_t) { return false; }
+bool wire_no_onset(uint64_t*) { return false; }
+uint32_t wire_no_latency() { return 0; }
+const HostLineInput wire = {wire_latest, wire_no_watch, wire_no_onset, wire_no_latency};
+
+TEST_F(BenchMeasure, TheHostCardsGainReadsAWireAsTheBenchDoes) {
+  struct Case { const char* what; bool given; double db; int16_t peak; int16_t level; };
+  const Case cases[] = {
+      {"the default", false, 0, 8168, 230},
+      {"no gain", true, 0, 8168, 159},
+      {"half the default's part above 128", true, 10.14 - 6.02, 8168, 179},
+      {"the gain clips where the card's input clips", true, 40, 8168, 255},
+      {"a low input raised", true, 20, 800, 159},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.given) card_set_host_gain_db(c.db);
+    else card_reset_host_gain();
+    wire_peak = c.peak;
+    std::string message;
+    ASSERT_TRUE(card_init(CardMode::host, "", &wire, &message)) << message;
+    EXPECT_EQ(measure_level(577), c.level);
+    card_shutdown();
+  }
+  card_reset_host_gain();
+}
+
 TEST_F(BenchMeasure, ALongPauseDoesNotDisturbTheBench) {
   start(CardMode::bench, "");
   const int16_t before = level_at(1000);

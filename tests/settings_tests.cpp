@@ -89,6 +89,20 @@ TEST_F(SettingsEnv, GoodValuesAreTaken) {
   EXPECT_EQ(settings.audio_in, "");
 }
 
+TEST_F(SettingsEnv, InputGains) {
+  struct Case { const char* value; double db; };
+  const Case cases[] = {{"0", 0}, {"10.1", 10.1}, {"-6", -6}, {"+3.5", 3.5}, {"40", 40}, {"-40", -40}, {"4e1", 40}};
+  for (const Case& c : cases) {
+    set("SONOPROBE_INPUT_GAIN", c.value);
+    ASSERT_EQ(parse(), -1) << c.value << ": " << message_;
+    EXPECT_TRUE(settings.input_gain_given) << c.value;
+    EXPECT_DOUBLE_EQ(settings.input_gain_db, c.db) << c.value;
+  }
+  ::unsetenv("SONOPROBE_INPUT_GAIN");
+  ASSERT_EQ(parse(), -1);
+  EXPECT_FALSE(settings.input_gain_given);
+}
+
 TEST_F(SettingsEnv, MemorySizes) {
   struct Case { const char* value; uint32_t bytes; };
   const Case cases[] = {{"32768", 32768},   {"32K", 32768},        {"640k", 655360}, {"1M", 1048576},
@@ -123,6 +137,14 @@ TEST_F(SettingsEnv, BadValuesAreRefusedNamingTheVariableAndWhatItTakes) {
       {"SONOPROBE_SCRIPT", "", "readable script file"},
       {"SONOPROBE_WAV", "", "file to write"},
       {"SONOPROBE_OPL_LOG", "", "file to write"},
+      {"SONOPROBE_INPUT_GAIN", "40.5", "-40 to 40"},
+      {"SONOPROBE_INPUT_GAIN", "-41", "-40 to 40"},
+      {"SONOPROBE_INPUT_GAIN", "6dB", "-40 to 40"},
+      {"SONOPROBE_INPUT_GAIN", "nan", "-40 to 40"},
+      {"SONOPROBE_INPUT_GAIN", "inf", "-40 to 40"},
+      {"SONOPROBE_INPUT_GAIN", " 6", "-40 to 40"},
+      {"SONOPROBE_INPUT_GAIN", "", "-40 to 40"},
+      {"SONOPROBE_INPUT_GAIN", "1e400", "-40 to 40"},
   };
   for (const Case& c : cases) {
     set(c.name, c.value);

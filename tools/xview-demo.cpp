@@ -22,6 +22,7 @@
 #include "bgi/graphics.h"
 #include "bgi/surface.h"
 #include "dos/memory.h"
+#include "host/audio_pulse.h"
 #include "host/audio_sdl.h"
 #include "host/host_sdl.h"
 #include "machine/speaker.h"
@@ -238,7 +239,8 @@ View* build_window(const char* name, int x, int y, int w, int h, int colour) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform_set_backends(&host_sdl, &audio_sdl);
+  if (audio_sdl_driver_chosen()) platform_set_backends(&host_sdl, {&audio_sdl});
+  else platform_set_backends(&host_sdl, {&audio_pulse, &audio_sdl});
   const int status = platform_init(argc, argv);
   if (status >= 0) return status;
   xv_init(DETECT, VGAHI);

@@ -35,9 +35,11 @@ echo "leak:libpulse.so" >"$pa/leaks.supp"
 #
 # The live plot in the SweepGraf window (moved up to (100, 305) to fit the screen): its canvas
 # starts at screen (118, 328); a level v lies at row 255 - v. Through the null sink the tone's
-# peak 8168 reads 128 + 8168 / 256 = 159 (158 when the conversions miss the very top): row 96-97,
-# screen 424-425. The pass starts with a line up from (0, 126) at x 0, screen column 118; every
-# point from the first on lies within 3 levels of the line.
+# peak 8168 comes back as it left and the line input's default gain (+10.1 dB, the bench's
+# calibration) makes it read as a wire on the bench does: 128 + 8168 x 3.21 / 256 = 230 (229
+# when the conversions miss the very top): row 25-26, screen 353-354. The pass starts with a
+# line up from (0, 126) at x 0, screen column 118; every point from the first on lies within 3
+# levels of the line, rows 22-29 (screen 350-357).
 unset SDL_AUDIODRIVER
 for way in libpulse sdl; do
   if [ "$way" = sdl ]; then driver=(SDL_AUDIODRIVER=pulseaudio); shown="Null Output$"; else
@@ -60,9 +62,9 @@ for way in libpulse sdl; do
   # a user's sound goes.
   [ "$way" = sdl ] && continue
   check_shot live.png <<'CHECKS'
-has 119 421 544 428 9
-box 9 119 328 544 420 = none
-box 9 119 429 544 470 = none
+has 119 350 544 357 9
+box 9 119 328 544 349 = none
+box 9 119 358 544 470 = none
 CHECKS
 done
 finish

@@ -253,11 +253,12 @@ describe('files', () => {
 
 // The same scripts through the page's own window host (the canvas, on the virtual clock): every
 // screenshot the native run took is taken in the page too, pixel for pixel the same - the
-// panel, sweeps, the graph, help, the file windows.
+// panel, sweeps, the graph, help, the file windows. A page has no print queue, so the native
+// reference runs without one too: both then save the picture and say so.
 describe('the page\'s window host against the native screenshots', () => {
   const scripts = fs.readdirSync(scriptsDir).filter((f) => f.endsWith('.txt')).sort();
   for (const script of scripts) {
-    const native = runNative(path.join(scriptsDir, script));
+    const native = runNative(path.join(scriptsDir, script), {SONOPROBE_PRINTER: 'none'});
     const shots = fs.readdirSync(native.dir).filter((f) => f.endsWith('.png') && !f.startsWith('graph')).sort();
     if (shots.length === 0) continue;
     test(`${script}: ${shots.join(', ')}`, async () => {

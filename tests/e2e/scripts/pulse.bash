@@ -39,6 +39,8 @@ start_pulse() {
   pulseaudio -n -F "$dir/server.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
     --log-target=file:"$dir/log" >/dev/null 2>&1 &
   pulse_pid=$!
+  server_pids=("$pulse_pid")
+  session_pids=()
   started_pids=("$pulse_pid" "${started_pids[@]}")
   local tries=0
   until pactl info >/dev/null 2>&1; do
