@@ -74,10 +74,10 @@ FUZZERS       = $(shell ls tests/fuzz/*.cpp | xargs -n1 basename | sed 's/\.cpp$
 fuzz:
 	$(MAKE) deps DEB_PACKAGES="$(DEB_PACKAGES) clang"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSONOPROBE_FUZZ=ON -DSONOPROBE_BENCH=OFF \
-	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined
+	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow,float-divide-by-zero
 	cmake --build build-fuzz -j $(JOBS) --target $(FUZZERS)
 	pids=""; for n in $(FUZZERS); do mkdir -p build-fuzz/corpus-$$n; \
-	  ./build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ./build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
 	    -artifact_prefix=build-fuzz/$$n- build-fuzz/corpus-$$n tests/fuzz/corpus/$$n >build-fuzz/$$n.log 2>&1 & \
 	  pids="$$pids $$!"; \
 	done; failed=0; for p in $$pids; do wait $$p || failed=1; done; \

@@ -1,4 +1,4 @@
-// Printing the Graph window. The page (app/print_page.h) is drawn for paper from the sweep data
+// Printing the Graph window. The page (analysis/print_page.h) is drawn for paper from the sweep data
 // and goes as one PDF page to the print queue of SONOPROBE_PRINTER, or to the system's default
 // queue when that is not set; CUPS turns PDF into what any printer takes. With no queue (none
 // set up, or SONOPROBE_PRINTER=none) the window's picture as it stands on the screen, frame and

@@ -49,8 +49,7 @@ float hz_of(int16_t fnum) { return gen_display_hz(fnum, gen.mult_factor); }
 // else changes.
 bool memory_check() {
   if (coreleft() > sweep_min_free) return true;
-  open_message_window();
-  xv_print(panel.message_pane, no_memory_text);
+  show_no_memory();
   return false;
 }
 
@@ -226,6 +225,11 @@ void build_correction_table() {
 }
 
 }  // namespace
+
+void show_no_memory() {
+  open_message_window();
+  xv_print(panel.message_pane, no_memory_text);
+}
 
 void sweep_go(View*) {
   if (!memory_check() || empty_range()) return;

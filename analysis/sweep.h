@@ -25,6 +25,7 @@ struct SweepRun {
 
 extern SweepRun sweep_run;
 
+void show_no_memory();                    // the memory message in the message window
 void sweep_go(View* view = nullptr);
 void sweep_go_show(View* view = nullptr);
 void sweep_graph(View* view = nullptr);   // curve_index 0, title "SweepGraf", then the run

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "analysis/graph.h"
+#include "analysis/sweep.h"
 #include "generator/panel.h"
 #include "generator/tone.h"
 #include "runtime/delay.h"
@@ -218,6 +219,14 @@ int build_gen_list() {
     std::snprintf(files.gen_names[found++], gen_name_size, "%s", block.ff_name);
   }
   if (found == 0) return 0;
+  // The toolkit stops the program when a View record does not fit; a list the heap has no
+  // room for is refused as a window is, with the beep, and the memory message says why.
+  const uint32_t list_bytes[] = {sizeof(View)};
+  if (!mem_would_fit({}, list_bytes)) {
+    xv_out_of_memory();
+    show_no_memory();
+    return 0;
+  }
   files.gen_list = xv_create(XV_LIST);
   std::snprintf(files.gen_list->name, sizeof files.gen_list->name, "%s", gen_list_title);
   for (int i = 0; i < found; ++i) xv_add_item(files.gen_names[i]);

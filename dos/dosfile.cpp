@@ -106,6 +106,8 @@ bool dos_name_valid(std::string_view name) {
   std::string_view base = name.substr(0, dot);
   std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
   if (base.empty() || base.size() > base_max || extension.size() > extension_max) return false;
+  // A name starting with "-" would read as an option to the tools that take the file.
+  if (base.front() == '-') return false;
   if (extension.find('.') != std::string_view::npos) return false;
   return std::all_of(base.begin(), base.end(), name_char_ok) &&
          std::all_of(extension.begin(), extension.end(), name_char_ok);

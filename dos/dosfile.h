@@ -1,7 +1,8 @@
 // Files and the environment as DOS gave them to the program.
 //
 // Names follow the DOS rules the program was written for: at most 8 characters, optionally a
-// dot and at most 3 more, no path separators, matched without regard to case. A name that
+// dot and at most 3 more, no path separators, not starting with "-", matched without regard
+// to case. A name that
 // breaks them is refused as DOS refused it. Files live in the current directory.
 #pragma once
 

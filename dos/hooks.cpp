@@ -11,6 +11,7 @@ struct Hooks {
   DosDelayHook delay = nullptr;
 };
 Hooks hooks;
+DosDisplayLostHook display_lost_hook = nullptr;
 }  // namespace
 
 void dos_set_hooks(DosInputPollHook input_poll, DosExitHook exit,
@@ -35,4 +36,11 @@ void dos_exit(int status) {
 void dos_window_closed() {
   if (hooks.window_closed) hooks.window_closed();
   dos_exit(0);
+}
+
+void dos_set_display_lost_hook(DosDisplayLostHook display_lost) { display_lost_hook = display_lost; }
+
+void dos_display_lost() {
+  if (display_lost_hook) display_lost_hook();
+  dos_exit(1);
 }

@@ -6,6 +6,7 @@
 //               host events and scripted input reach the device and idle time passes
 //   exit        ends the program from below: the scripted `quit`
 //   window closed  the user closed the window: the program silences itself and ends at once
+//   display lost   the window's display went away: the program ends without it
 //   delay       the DOS delay() for the layers below the runtime (the toolkit's beep): clock
 //               time passing while input goes on arriving
 #pragma once
@@ -29,3 +30,9 @@ void dos_delay(unsigned ms);
 [[noreturn]] void dos_exit(int status);
 // Runs the window-closed hook; without one (or should it return) ends as dos_exit(0).
 [[noreturn]] void dos_window_closed();
+
+// Set apart from the others: only a host with a window has a display to lose.
+using DosDisplayLostHook = void (*)();
+void dos_set_display_lost_hook(DosDisplayLostHook display_lost);
+// Runs the display-lost hook; without one (or should it return) ends as dos_exit(1).
+[[noreturn]] void dos_display_lost();

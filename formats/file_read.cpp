@@ -87,6 +87,33 @@ bool read_regular_file(const std::string& path, uint64_t max_bytes, std::vector<
   return ok;
 }
 
+// Opened without blocking, so that a FIFO does not wait for its reader here (without one the
+// open fails with ENXIO); the kind is taken from the open file itself. Only a regular file is
+// emptied, after the look: a device keeps what it is.
+std::FILE* open_output_file(const std::string& path, bool* regular, std::string* message) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) refuse(message, path, "is a pipe (FIFO), not a file");
+    else refuse(message, path, std::string("cannot create: ") + std::strerror(errno));
+    return nullptr;
+  }
+  struct stat st {};
+  std::string why;
+  if (::fstat(fd, &st) != 0) why = std::string("cannot create: ") + std::strerror(errno);
+  else if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) why = kind_of(st.st_mode);
+  else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) why = std::string("cannot create: ") + std::strerror(errno);
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) why = std::string("cannot create: ") + std::strerror(errno);
+  std::FILE* file = why.empty() ? ::fdopen(fd, "wb") : nullptr;
+  if (file == nullptr) {
+    if (why.empty()) why = std::string("cannot create: ") + std::strerror(errno);
+    ::close(fd);
+    refuse(message, path, why);
+    return nullptr;
+  }
+  if (regular) *regular = S_ISREG(st.st_mode);
+  return file;
+}
+
 // Existing files are the same by device and inode (links, ./x against x); a file still to be
 // made is the same as another of the same full path.
 bool same_file(const std::string& a, const std::string& b) {

@@ -14,6 +14,18 @@ constexpr int16_t max_points = gen_sweep_points;
 // The factor field holds the integer part of the factor; 0.5 has none, so it is written as 0
 // and a 0 read back means 0.5. A sweep recorded at "0.5" then shows its frequencies again.
 constexpr float half_factor = 0.5f;
+// The range is played on the chip, whose F-number has 10 bits; with the factors the program
+// writes (0.5 to 32) every frequency of the range fits the 16-bit whole-hertz counts.
+constexpr int16_t max_fnum = 1023;
+constexpr int16_t written_factors[] = {0, 1, 2, 4, 8, 16, 32};
+
+bool factor_known(int16_t factor) {
+  for (int16_t f : written_factors)
+    if (f == factor) return true;
+  return false;
+}
+
+bool fnum_on_chip(int16_t fnum) { return fnum >= 0 && fnum <= max_fnum; }
 
 void put16(uint8_t* at, int16_t v) {
   const auto u = static_cast<uint16_t>(v);
@@ -45,11 +57,14 @@ const char* sweep_file_decode(const uint8_t* bytes, size_t n, SweepFileData& dat
   if (curves < 0 || curves > max_curves) return "curve count outside 0-7";
   if (points < min_points || points > max_points) return "point count outside 1-1000";
   const int16_t factor = get16(bytes + 6);
+  const int16_t stop = get16(bytes + 8), start = get16(bytes + 10);
+  if (!factor_known(factor)) return "frequency factor not 0 (0.5), 1, 2, 4, 8, 16 or 32";
+  if (!fnum_on_chip(stop) || !fnum_on_chip(start)) return "F-number outside 0-1023";
   data.curve_index = curves;
   data.point_count = points;
   data.mult_factor = factor == 0 ? half_factor : static_cast<float>(factor);
-  data.sweep_stop_fnum = get16(bytes + 8);
-  data.sweep_start_fnum = get16(bytes + 10);
+  data.sweep_stop_fnum = stop;
+  data.sweep_start_fnum = start;
   std::memcpy(data.sweep_buffer.data(), bytes + header_bytes, gen_sweep_bytes);
   return nullptr;
 }

@@ -31,5 +31,6 @@ struct SweepFileData {
 void sweep_file_encode(const SweepFileData& data, std::array<uint8_t, sweep_file_bytes>& image);
 // Checks a whole file image of n bytes and decodes it into data. Returns null when it is a
 // sweep data file, else a short message saying what is wrong; data is then untouched. A file
-// must have the mark, exactly 7012 bytes, a curve count of 0-7 and a point count of 1-1000.
+// must have the mark, exactly 7012 bytes, a curve count of 0-7, a point count of 1-1000, one of
+// the factors the program writes and start and stop F-numbers the chip takes (0-1023).
 const char* sweep_file_decode(const uint8_t* bytes, size_t n, SweepFileData& data);

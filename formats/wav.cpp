@@ -1,5 +1,7 @@
 #include "formats/wav.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,7 @@ uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
 
 constexpr size_t header_bytes = 44;   // RIFF header, 16-byte fmt chunk, data chunk header
 constexpr uint64_t max_data_bytes = 0xFFFFFFFFull - (header_bytes - 8);
+constexpr size_t pending_max_bytes = 65536;   // the writer's own buffer: about 0.66 s of the chip's mono sound
 
 // The canonical header of 16-bit PCM; data_bytes goes into both size fields.
 void make_header(uint8_t* h, uint32_t rate_hz, uint16_t channels, uint32_t data_bytes) {
@@ -43,50 +46,91 @@ void make_header(uint8_t* h, uint32_t rate_hz, uint16_t channels, uint32_t data_
 
 bool WavWriter::open(const std::string& path, uint32_t rate_hz, uint16_t channels, std::string* message) {
   close(nullptr);
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    if (message) *message = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  file_ = open_output_file(path, &regular_, message);
+  if (file_ == nullptr) return false;
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   path_ = path;
   rate_hz_ = rate_hz;
   channels_ = channels;
-  data_bytes_ = 0;
+  data_bytes_ = on_disk_bytes_ = 0;
+  error_ = 0;
+  pending_.clear();
+  pending_.reserve(pending_max_bytes);
   failed_ = overflowed_ = false;
   uint8_t header[header_bytes];
   make_header(header, rate_hz, channels, 0);
-  failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
+  errno = 0;
+  if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) {
+    failed_ = true;
+    error_ = errno ? errno : EIO;
+  }
   return true;
+}
+
+// Hands the pending bytes to the file; on a failure the bytes the file took are counted and
+// the rest dropped, and nothing more is written.
+void WavWriter::flush_pending() {
+  if (pending_.empty() || failed_) return;
+  errno = 0;
+  const size_t n = std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  on_disk_bytes_ += n;
+  if (n != pending_.size()) {
+    failed_ = true;
+    error_ = errno ? errno : EIO;
+  }
+  pending_.clear();
 }
 
 void WavWriter::write(const int16_t* samples, size_t count) {
   if (file_ == nullptr || failed_) return;
-  uint8_t bytes[4096];
-  while (count > 0) {
-    const size_t n = std::min(count, sizeof bytes / 2);
-    if (data_bytes_ + n * 2 > max_data_bytes) {
-      overflowed_ = true;
-      return;
-    }
-    for (size_t i = 0; i < n; i++) put16(bytes + 2 * i, uint16_t(samples[i]));
-    if (std::fwrite(bytes, 2, n, file_) != n) failed_ = true;
-    data_bytes_ += n * 2;
-    samples += n;
-    count -= n;
+  if (data_bytes_ + uint64_t{count} * 2 > max_data_bytes) {
+    overflowed_ = true;
+    count = size_t((max_data_bytes - data_bytes_) / 2);
   }
+  for (size_t i = 0; i < count; i++) {
+    uint8_t b[2];
+    put16(b, uint16_t(samples[i]));
+    pending_.push_back(b[0]);
+    pending_.push_back(b[1]);
+    if (pending_.size() >= pending_max_bytes) flush_pending();
+  }
+  data_bytes_ += uint64_t{count} * 2;
 }
 
+std::string WavWriter::failure() const {
+  const uint32_t frame_bytes = channels_ * 2u;
+  const uint64_t kept = frame_bytes ? on_disk_bytes_ / frame_bytes * frame_bytes : 0;
+  const double kept_s = rate_hz_ && frame_bytes ? double(kept / frame_bytes) / rate_hz_ : 0.0;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", kept_s);
+  return "writing " + path_ + " failed: " + std::strerror(error_) + "; the file keeps the first " + seconds +
+         " s";
+}
+
+// The header is rewritten in place at the start of the file, which needs no new space on a full
+// disk; after a failure it counts the whole frames the file took, and a part-written frame is
+// cut off. A device takes the stream as it comes: its header, written first, cannot be gone
+// back to.
 bool WavWriter::close(std::string* message) {
   if (file_ == nullptr) return true;
+  flush_pending();
+  const bool write_failed = failed_;
+  const uint32_t frame_bytes = channels_ * 2u;
+  const uint64_t kept = write_failed ? on_disk_bytes_ / frame_bytes * frame_bytes : data_bytes_;
   uint8_t header[header_bytes];
-  make_header(header, rate_hz_, channels_, uint32_t(data_bytes_));
-  bool ok = !failed_ && std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0 &&
-            std::fwrite(header, 1, sizeof header, file_) == sizeof header;
-  ok = std::fclose(file_) == 0 && ok;
+  make_header(header, rate_hz_, channels_, uint32_t(kept));
+  errno = 0;
+  bool header_ok = !regular_ || (std::fseek(file_, 0, SEEK_SET) == 0 &&
+                                 std::fwrite(header, 1, sizeof header, file_) == sizeof header);
+  if (regular_ && write_failed && header_ok) header_ok = ::ftruncate(::fileno(file_), off_t(header_bytes + kept)) == 0;
+  const int header_error = errno;
+  const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (message && !ok) *message = "writing " + path_ + " failed: " + std::strerror(errno);
-  if (message && ok && overflowed_) *message = path_ + ": stopped at the 4 GiB limit of a WAV file";
-  return ok && !overflowed_;
+  pending_ = {};
+  if (message && write_failed) *message = failure();
+  else if (message && !(header_ok && closed)) *message = "writing " + path_ + " failed: " + std::strerror(header_error ? header_error : errno);
+  else if (message && overflowed_) *message = path_ + ": stopped at the 4 GiB limit of a WAV file";
+  return !write_failed && header_ok && closed && !overflowed_;
 }
 
 bool wav_write_file(const std::string& path, const int16_t* samples, size_t count, uint32_t rate_hz,

@@ -4,6 +4,9 @@
 #include "host/host_sdl.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -242,8 +245,41 @@ bool display_reachable() {
   return real;
 }
 
+// Xlib calls this when the connection to the X server is lost (the server ended); left to
+// itself it ends the process there and then, with the audio thread still mixing from what the
+// exit destroys. The window is let go without a call to the display (every one would fail
+// again), and the runtime ends the program in order. The handler may not return to Xlib.
+int on_display_lost(Display*) {
+  host = HostState{};
+  dos_display_lost();
+}
+
+// The handler is the process's own, for the one display connection SDL makes.
+void catch_display_loss() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(on_display_lost);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the leak checker. SDL unloads the libraries it loaded for the window (the GL driver, X
+// extensions) when the window closes, and what they still held then looks leaked: marked never
+// to be unloaded, they keep it in view. D-Bus, which SDL starts for the desktop's services,
+// keeps a block to the end of the process; it is the one library whose leaks are not reported.
+// The program's own leaks are reported as ever.
+int keep_loaded(dl_phdr_info* info, size_t, void*) {
+  if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+    dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+void keep_window_libraries() { dl_iterate_phdr(keep_loaded, nullptr); }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#else
+void keep_window_libraries() {}
+#endif
+
 void close_window() {
   if (!host.open) return;
+  keep_window_libraries();
   if (host.texture) SDL_DestroyTexture(host.texture);
   if (host.renderer) SDL_DestroyRenderer(host.renderer);
   if (host.sdl_window) SDL_DestroyWindow(host.sdl_window);
@@ -259,6 +295,7 @@ bool open_window(std::string* message) {
     return false;
   }
   host.open = true;
+  catch_display_loss();
   if (!create_window(message)) {
     close_window();
     return false;

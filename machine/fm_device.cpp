@@ -1,11 +1,14 @@
 #include "machine/fm_device.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "formats/file_read.h"
 #include "formats/opl_log.h"
 #include "formats/wav.h"
 #include "machine/clock.h"
@@ -46,8 +49,11 @@ struct FmDevice {
   FmTimer timer2{fm_timer2_tick_us};
   WavWriter wav;                               // written by the rendering thread under the line lock
   std::string wav_path;
-  std::FILE* log = nullptr;
+  bool wav_reported = false;                   // its failure was reported when it happened
+  std::FILE* log = nullptr;                    // line-buffered: each line reaches the file as it is written
   std::string log_path;
+  uint64_t log_kept_bytes = 0;                 // the whole lines the file took
+  bool log_failed = false;                     // a line could not be written; no more are
 };
 
 FmDevice fm;
@@ -89,6 +95,8 @@ uint8_t status_at(uint64_t t) {
   return status;
 }
 
+void write_log_line(const std::string& line);
+
 void write_data(uint8_t value) {
   const uint64_t t = now_us();
   const uint64_t sample = line_write_register(line_sample_at_us(t), fm.address, value);
@@ -98,10 +106,35 @@ void write_data(uint8_t value) {
     case 0x04: write_timer_control(value, t); break;
     default: break;
   }
-  if (fm.log) std::fputs(opl_log_write_line(sample, fm.address, value).c_str(), fm.log);
+  if (fm.log) write_log_line(opl_log_write_line(sample, fm.address, value));
 }
 
-void record_samples(const int16_t* samples, size_t n) { fm.wav.write(samples, n); }
+// A full disk is reported when it happens; the file keeps the whole lines it took, and a line
+// it took only part of is cut off, so that what is there reads as a log.
+void write_log_line(const std::string& line) {
+  if (fm.log_failed) return;
+  errno = 0;
+  if (std::fputs(line.c_str(), fm.log) != EOF && std::fflush(fm.log) == 0) {
+    fm.log_kept_bytes += line.size();
+    return;
+  }
+  const int error = errno ? errno : EIO;
+  fm.log_failed = true;
+  if (::ftruncate(::fileno(fm.log), static_cast<off_t>(fm.log_kept_bytes)) != 0) {
+    // a device or a pipe keeps what it took
+  }
+  std::fprintf(stderr, "SONOPROBE_OPL_LOG: writing %s failed: %s; the log keeps the lines before\n",
+               fm.log_path.c_str(), std::strerror(error));
+}
+
+// Called by the rendering thread; the failure is reported once, when it happens.
+void record_samples(const int16_t* samples, size_t n) {
+  fm.wav.write(samples, n);
+  if (fm.wav.failed() && !fm.wav_reported) {
+    fm.wav_reported = true;
+    std::fprintf(stderr, "SONOPROBE_WAV: %s\n", fm.wav.failure().c_str());
+  }
+}
 
 uint8_t read_port(uint16_t port) { return fm_device_read(port); }
 void write_port(uint16_t port, uint8_t value) { fm_device_write(port, value); }
@@ -143,9 +176,13 @@ bool fm_device_open_recordings(const std::string& wav, const std::string& log, s
     return false;
   }
   if (!log.empty()) {
-    fm.log = std::fopen(log.c_str(), "w");
+    std::string why;
+    fm.log = open_output_file(log, nullptr, &why);
+    if (fm.log) std::setvbuf(fm.log, nullptr, _IOLBF, BUFSIZ);
+    fm.log_kept_bytes = 0;
+    fm.log_failed = false;
     if (fm.log == nullptr) {
-      if (message) *message = "SONOPROBE_OPL_LOG: cannot create " + log + ": " + std::strerror(errno);
+      if (message) *message = "SONOPROBE_OPL_LOG: " + why;
       if (fm.wav.is_open()) {
         fm.wav.close(nullptr);
         std::remove(wav.c_str());
@@ -161,6 +198,7 @@ bool fm_device_open_recordings(const std::string& wav, const std::string& log, s
     }
   }
   fm.wav_path = wav;
+  fm.wav_reported = false;
   fm.log_path = log;
   if (!wav.empty()) line_set_recorder(record_samples);
   return true;
@@ -175,20 +213,18 @@ bool fm_device_close_recordings() {
   bool ok = true;
   std::string message;
   if (fm.wav.is_open() && !fm.wav.close(&message)) {
-    std::fprintf(stderr, "SONOPROBE_WAV: %s\n", message.c_str());
+    if (!fm.wav_reported) std::fprintf(stderr, "SONOPROBE_WAV: %s\n", message.c_str());
     ok = false;
   }
   if (fm.log) {
-    std::fputs(opl_log_end_line(std::max(end, line_rendered())).c_str(), fm.log);
+    // After a failed line the log has no end line: it does not hold the run to its end.
+    write_log_line(opl_log_end_line(std::max(end, line_rendered())));
     errno = 0;
-    bool failed = std::fflush(fm.log) != 0 || std::ferror(fm.log) != 0;
-    failed = std::fclose(fm.log) != 0 || failed;
-    if (failed) {
-      const std::string why = errno != 0 ? std::string(": ") + std::strerror(errno) : "";
-      std::fprintf(stderr, "SONOPROBE_OPL_LOG: writing %s failed%s; the log is incomplete\n",
-                   fm.log_path.c_str(), why.c_str());
-      ok = false;
-    }
+    const bool closed = std::fclose(fm.log) == 0;
+    if (!closed && !fm.log_failed)
+      std::fprintf(stderr, "SONOPROBE_OPL_LOG: writing %s failed: %s; the log is incomplete\n",
+                   fm.log_path.c_str(), std::strerror(errno ? errno : EIO));
+    ok = ok && closed && !fm.log_failed;
     fm.log = nullptr;
   }
   return ok;

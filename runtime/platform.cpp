@@ -162,6 +162,19 @@ unsigned sources_waiting() {
 // Nothing can ever arrive: headless, and the script (if any) has nothing left to do.
 bool input_exhausted() { return !poll.window && (!script_active() || script_used_up()); }
 
+// A loop that runs until a key (a sweep, a burst) works between its looks at the keyboard, so
+// it never idles; headless with the script used up and no key waiting, no key can ever end it,
+// and the run ends at its look as it would at an idle one. A pointer state still waiting for a
+// loop that has just looked at the pointer is left to it first.
+bool no_key_can_come(DosPollSource source, uint64_t now) {
+  if (source != DosPollSource::keys || !input_exhausted()) return false;
+  const unsigned waiting = sources_waiting();
+  if (waiting & source_bit(DosPollSource::keys)) return false;
+  const uint64_t pointer_look = poll.last_poll_of[static_cast<unsigned>(DosPollSource::pointer)];
+  return !(waiting & source_bit(DosPollSource::pointer)) || pointer_look == 0 ||
+         now - pointer_look >= loop_look_polls;
+}
+
 void idle_virtual() {
   uint64_t due = script_next_due_us();
   if (due != UINT64_MAX) {
@@ -297,6 +310,7 @@ void platform_set_backends(const HostBackend* window, std::initializer_list<cons
 
 void platform_install_hooks() {
   dos_set_hooks(platform_poll_input, platform_exit, platform_window_closed, delay);
+  dos_set_display_lost_hook(platform_display_lost);
 }
 
 void platform_pump_host() {
@@ -337,6 +351,7 @@ void platform_poll_input(DosPollSource source) {
   const uint64_t now = ++poll.polls;
   if (fresh) poll.fresh_poll = now;
   poll.last_poll_of[static_cast<unsigned>(source)] = now;
+  if (poll.set_up && no_key_can_come(source, now)) platform_exit(0);
   if (!poll.set_up || fresh) return;
   const unsigned waiting = sources_waiting();
   if (waiting != 0 && now - poll.fresh_poll < loop_look_polls) return;
@@ -428,4 +443,13 @@ void platform_set_close_handler(PlatformCloseHandler handler) { close_handler = 
 void platform_window_closed() {
   if (close_handler != nullptr) close_handler();
   platform_exit(0);
+}
+
+// The host has let go of the window (nothing may touch the display again); the rest ends as
+// the program's own stop does: the audio is stopped before anything it reads goes, and the
+// recordings are completed.
+void platform_display_lost() {
+  std::fprintf(stderr, "sonoprobe: the display went away; the program ends (exit status %d)\n",
+               platform_display_lost_status);
+  platform_exit(platform_display_lost_status);
 }

@@ -60,6 +60,8 @@ constexpr int platform_failed_status = 1;
 // The host capture device the card's line input reads (SONOPROBE_CARD=host), as the backend
 // names it; "" when none is open.
 std::string platform_capture_device();
+// A run whose display went away ends with this status, once it has said so.
+constexpr int platform_display_lost_status = 1;
 void platform_note_failure();            // a requested file could not be written (already reported)
 
 // A harness that runs the program inside its own process (a fuzzer) ends each run here instead
@@ -74,3 +76,6 @@ void platform_set_exit_hook(PlatformExitHook hook);
 using PlatformCloseHandler = void (*)();
 void platform_set_close_handler(PlatformCloseHandler handler);   // null: nothing first
 [[noreturn]] void platform_window_closed();
+// The window's display went away (the X server ended): one line says so, and the program ends
+// with platform_display_lost_status, its audio stopped first and its recordings completed.
+[[noreturn]] void platform_display_lost();

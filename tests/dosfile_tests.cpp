@@ -47,7 +47,8 @@ TEST(DosNames, RulesOfEightDotThree) {
   const Case cases[] = {
       {"curve.gen", true},   {"CURVE.GEN", true},    {"a", true},            {"abcdefgh.ijk", true},
       {"abcdefgh", true},    {"x.y", true},          {"curve.", true},       {"12345678.123", true},
-      {"~1.$$$", true},      {"a-b_c!.gen", true},
+      {"~1.$$$", true},      {"a-b_c!.gen", true},   {"a-.gen", true},       {"a.-", true},
+      {"-pbklsb.pcx", false}, {"-x", false},         {"-", false},           {"--", false},
       {"", false},           {".gen", false},        {"abcdefghi", false},   {"abcdefghi.gen", false},
       {"curve.genx", false}, {"curve.gen.gen", false}, {"a..b", false},      {"dir/a.gen", false},
       {"dir\\a.gen", false}, {"c:a.gen", false},     {"a b.gen", false},     {"a*.gen", false},

@@ -3,6 +3,8 @@
 // axis is logarithmic (the curve's x positions in the SVG against log10 of the frequencies).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +178,43 @@ TEST_F(GenTools, GivenNoFileOrAnUnknownOptionWhenRunThenTheUsageIsShownWithStatu
   }
 }
 
+// A file whose name starts with "-" is an option to either tool unless "--" comes before it.
+TEST_F(GenTools, GivenANameStartingWithADashWhenItFollowsTwoDashesThenItIsAFile) {
+  write_gen("-x.gen", rising(100, 110, 10, 1));
+  struct Case {
+    const char* tool;
+    const char* args;
+    int status;
+    const char* out_file;   // what the run writes; null: nothing
+  };
+  const Case cases[] = {
+      {"gen2csv", "-- -x.gen", 0, nullptr},
+      {"gen2csv", "-o out.csv -- -x.gen", 0, "out.csv"},
+      {"gen2csv", "-x.gen", 2, nullptr},
+      {"gen2csv", "-- -x.gen -o out.csv", 2, nullptr},   // after "--", "-o" is a second file
+      {"gen2csv", "-- --help", 2, nullptr},              // a file named --help, which is not there
+      {"genplot", "-o out.png -- -x.gen", 0, "out.png"},
+      {"genplot", "-o out.png -- -x.gen -x.gen", 0, "out.png"},
+      {"genplot", "-o out.png -x.gen", 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+    fs::remove(path("out.csv"));
+    fs::remove(path("out.png"));
+    const ToolRun run =
+        run_command("cd " + shell_quote(dir_) + " && " + shell_quote(std::string(SONOPROBE_BINARY_DIR) + "/" + c.tool) +
+                    " " + c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const bool written = fs::exists(path("out.csv")) || fs::exists(path("out.png"));
+    EXPECT_EQ(written, c.out_file != nullptr);
+    if (c.out_file) {
+      EXPECT_TRUE(fs::exists(path(c.out_file)));
+    } else if (c.status == 0) {
+      EXPECT_EQ(run.out.substr(0, 14), "point,fnum,chi");
+    }
+  }
+}
+
 // ---- Damaged files: both tools refuse what the program's loader refuses ---------------------
 
 struct Damage {
@@ -206,6 +245,14 @@ const Damage damages[] = {
     {"no_points", "point", [] { return with16(4, 0); }},
     {"too_many_points", "point", [] { return with16(4, 1001); }},
     {"factor_of_no_block", "factor", [] { return with16(6, 3); }},
+    {"factor_64", "factor", [] { return with16(6, 64); }},
+    {"stop_fnum_beyond_the_chip", "F-number outside 0-1023", [] { return with16(8, 1024); }},
+    {"negative_start_fnum", "F-number outside 0-1023", [] { return with16(10, -1); }},
+    {"start_32767_stop_minus_32768_factor_32", "F-number outside 0-1023", [] {
+       std::string b = with16(6, 32);
+       b[8] = '\x00', b[9] = '\x80', b[10] = '\xFF', b[11] = '\x7F';
+       return b;
+     }},
     {"picture_renamed", "mark", [] {
        std::string png = "\x89PNG\r\n\x1a\n";
        return png + std::string(sweep_file_bytes - png.size(), 'x');
@@ -239,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(damages),
 TEST_F(GenTools, GivenAMissingFileWhenExportedThenItIsRefusedWithStatusTwo) {
   const ToolRun run = run_tool("gen2csv", shell_quote(path("absent.gen")));
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("absent.gen: cannot be read"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("absent.gen: cannot open: No such file or directory"), std::string::npos) << run.err;
 }
 
 // ---- genplot ---------------------------------------------------------------------------------
@@ -388,6 +435,96 @@ TEST_F(GenTools, GivenAnOutputThatCannotBeWrittenWhenPlottedThenExitStatusIsOne)
     const ToolRun run = run_tool("genplot", gen + " -o " + shell_quote(path(out)));
     EXPECT_EQ(run.status, 1) << out;
     EXPECT_NE(run.err.find(out), std::string::npos) << run.err;
+  }
+}
+
+// ---- Inputs and outputs that are not regular files ---------------------------------------------
+
+// Every run here has a hard limit: `timeout` ends one that hangs (status 124).
+ToolRun run_limited(const std::string& tool, const std::string& args) {
+  return run_command("timeout -s KILL 20 " + shell_quote(std::string(SONOPROBE_BINARY_DIR) + "/" + tool) + " " + args);
+}
+
+// Both tools read as the program's loader does: a directory, a FIFO with no writer, an endless
+// device and a file far larger than a sweep file are refused at once with status 2; they once
+// aborted, blocked for ever, or ran out of memory.
+TEST_F(GenTools, GivenInputsThatAreNotSweepFilesWhenReadThenBothToolsRefuseThemAtOnce) {
+  fs::create_directory(path("folder.gen"));
+  ASSERT_EQ(::mkfifo(path("fifo.gen").c_str(), 0600), 0);
+  {
+    std::ofstream big(path("big.gen"), std::ios::binary);
+    big.seekp((std::streamoff{8} << 30) - 1);   // 8 GiB, sparse
+    big.put('\0');
+  }
+  const std::string good = shell_quote(write_gen("good.gen", rising(100, 200, 100, 1)));
+  const struct { std::string file, says; } cases[] = {
+      {path("folder.gen"), "is a directory"},
+      {path("fifo.gen"), "is a pipe (FIFO), not a file"},
+      {"/dev/zero", "is larger than 7013 bytes"},
+      {path("big.gen"), "is larger than 7013 bytes"},
+      {"/dev/null", "not a sweep data file (no file mark)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ToolRun csv = run_limited("gen2csv", shell_quote(c.file));
+    EXPECT_EQ(csv.status, 2) << csv.err;
+    EXPECT_NE(csv.err.find(c.file + ": " + c.says), std::string::npos) << csv.err;
+    const ToolRun plot = run_limited("genplot", good + " " + shell_quote(c.file) + " -o " + shell_quote(path("p.png")));
+    EXPECT_EQ(plot.status, 2) << plot.err;
+    EXPECT_NE(plot.err.find(c.file + ": " + c.says), std::string::npos) << plot.err;
+    EXPECT_FALSE(fs::exists(path("p.png")));
+  }
+}
+
+// A target that is not a regular file is written in place, each write checked: a device stays
+// the device it was (here reached through links, so that a tool that replaces its target
+// replaces the link, not the system's node), a FIFO's reader gets the output, /dev/full fails
+// with status 1.
+TEST_F(GenTools, GivenTargetsThatAreNotRegularFilesWhenWrittenThenTheyAreWrittenInPlace) {
+  const std::string gen = shell_quote(write_gen("w.gen", rising(100, 200, 100, 1)));
+  for (const char* link : {"null.csv", "null.png", "null.svg"}) fs::create_symlink("/dev/null", path(link));
+  for (const char* link : {"full.csv", "full.png", "full.svg"}) fs::create_symlink("/dev/full", path(link));
+  const struct { const char* tool; const char* target; int status; } cases[] = {
+      {"gen2csv", "null.csv", 0}, {"genplot", "null.png", 0}, {"genplot", "null.svg", 0},
+      {"gen2csv", "full.csv", 1}, {"genplot", "full.png", 1}, {"genplot", "full.svg", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " -o " + c.target);
+    const ToolRun run = run_limited(c.tool, gen + " -o " + shell_quote(path(c.target)));
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 1) {
+      EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(fs::is_symlink(path(c.target))) << "the link was replaced by a file";
+    EXPECT_TRUE(fs::is_character_file(path(c.target)));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7) << "no temporary file is left";
+
+  ASSERT_EQ(::mkfifo(path("out.fifo").c_str(), 0600), 0);
+  const ToolRun fifo = run_command("cat " + shell_quote(path("out.fifo")) + " > " + shell_quote(path("got.csv")) +
+                                   " & timeout -s KILL 20 " + shell_quote(std::string(SONOPROBE_BINARY_DIR) + "/gen2csv") +
+                                   " " + gen + " -o " + shell_quote(path("out.fifo")) + "; s=$?; wait; exit $s");
+  EXPECT_EQ(fifo.status, 0) << fifo.err;
+  EXPECT_TRUE(fs::is_fifo(path("out.fifo")));
+  EXPECT_EQ(read_text_file(path("got.csv")).substr(0, 14), "point,fnum,chi");
+}
+
+// The level grid steps by about a tenth of the range: a range narrower than 0.1 dB is refused
+// at once; -1e-300:0 once never ended and 0:1e-15 took 10 s.
+TEST_F(GenTools, GivenALevelRangeTooNarrowForTheGridWhenPlottedThenItIsRefused) {
+  const std::string gen = shell_quote(write_gen("n.gen", rising(100, 200, 100, 1)));
+  const struct { const char* range; int status; } cases[] = {
+      {"-1e-300:0", 2}, {"0:1e-15", 2}, {"-10:-9.95", 2}, {"-10:-9.9", 0}, {"0.3:0.4", 0}, {"-200:20", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    const ToolRun run = run_limited("genplot", gen + " -o " + shell_quote(path("n.png")) + " --db-range " + c.range);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 2) {
+      EXPECT_NE(run.err.find(std::string("--db-range ") + c.range), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(fs::exists(path("n.png")), c.status == 0);
+    fs::remove(path("n.png"));
   }
 }
 

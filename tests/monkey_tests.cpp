@@ -1,6 +1,8 @@
-// Random input: seeded scripts of a few thousand commands - keys, typing, the pointer, the lock
-// keys, waits, now and then a screenshot or a quit - run headless on the virtual clock against
-// the program and the toolkit demo, on small heaps and mostly without a mouse. Every run must
+// Random input: seeded scripts of a few thousand commands - keys (the sweep keys among them),
+// typing, the pointer, BURST GO, the lock keys, waits, now and then a screenshot or a quit -
+// run headless on the virtual clock against the program and the toolkit demo, on small heaps
+// and mostly without a mouse. A third of the scripts end by marking a range and starting a
+// sweep or a burst, which only a key would end, and none comes. Every run must
 // end by itself with status 0, and the program must hold the heap it held after start-up
 // whenever a run ends with the panel as it started (only the main window open, where it
 // opened, no pop-up list shown and no window being moved).
@@ -39,11 +41,14 @@ int env_count(const char* name, int fallback) {
 const char* const key_names[] = {"Enter", "Esc",  "Tab",  "Backspace", "Space", "Up",     "Down", "Left",
                                  "Right", "Home", "End",  "PgUp",      "PgDn",  "Ins",    "Del",  "F1",
                                  "F2",    "F5",   "F10",  "Alt-X",     "Ctrl-R", "Ctrl-A", "1",    "2",
-                                 "3",     "b",    "c",    "0",         "9",     "-",      ".",    "q"};
+                                 "3",     "b",    "c",    "0",         "9",     "-",      ".",    "q",
+                                 "F3",    "F4",   "Alt-M"};
+constexpr int key_count = sizeof key_names / sizeof key_names[0];
 const char* const buttons[] = {"left", "right", "middle"};
 
 struct Monkey {
   std::mt19937 rng;
+  bool may_stop = true;   // Alt-X and quit are in the script; a script that ends inside a loop leaves them out
   int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
   bool chance(int percent) { return pick(100) < percent; }
   // Most positions fall on the windows' usual places, some anywhere on the screen.
@@ -56,7 +61,10 @@ struct Monkey {
     if (r < 14) return "wait " + std::to_string(chance(90) ? pick(200) : pick(4000));
     if (r < 34) {
       std::string line = "key";
-      for (int n = 1 + (chance(20) ? pick(20) : 0); n > 0; --n) line += std::string(" ") + key_names[pick(32)];
+      for (int n = 1 + (chance(20) ? pick(20) : 0); n > 0; --n) {
+        const std::string name = key_names[pick(key_count)];
+        line += " " + (name == "Alt-X" && !may_stop ? std::string("F4") : name);
+      }
       return line;
     }
     if (r < 42) {
@@ -64,22 +72,30 @@ struct Monkey {
       for (int n = 1 + pick(chance(10) ? 30 : 6); n > 0; --n) text += static_cast<char>("0123456789.-e+ abcq"[pick(19)]);
       return "type " + text;
     }
+    if (r < 44) return "click 318 222";   // BURST GO
     if (r < 62) return "click " + position() + (chance(70) ? "" : std::string(" ") + buttons[pick(3)]);
     if (r < 72) return "move " + position();
     if (r < 80) return std::string("press ") + buttons[chance(80) ? 0 : pick(3)];
     if (r < 90) return std::string("release ") + buttons[chance(80) ? 0 : pick(3)];
     if (r < 98) return std::string("lock ") + (chance(50) ? "caps" : "scroll") + (chance(50) ? " on" : " off");
     if (r < 99 && shots_left > 0) return "shot s" + std::to_string(pick(4)) + ".png";
-    return chance(5) ? "quit" : "wait 1";
+    return chance(5) && may_stop ? "quit" : "wait 1";
+  }
+  std::string ending_inside_a_loop() {
+    const char* const starts[] = {"key F4", "key F5", "key F10", "key Alt-M", "click 318 222"};
+    return "lock scroll on\nkey F2\nkey Up Up\nkey F3\n" + std::string(starts[pick(5)]) + "\n" +
+           (chance(50) ? "wait " + std::to_string(pick(3000)) + "\n" : "");
   }
   std::string script(int commands) {
     std::string s = chance(50) ? "wait 3500\n" : "";
+    may_stop = !chance(33);
     int shots = 3;
     for (int i = 0; i < commands; ++i) {
       std::string c = command(shots);
       if (c.rfind("shot", 0) == 0) --shots;
       s += c + "\n";
     }
+    if (!may_stop) s += ending_inside_a_loop();
     return s;
   }
 };

@@ -67,6 +67,59 @@ TEST(FailedWrites, MakeTheExitStatusNonZeroAndSaySo) {
   }
 }
 
+// A recording that fills the disk (here a file-size limit on the run) keeps what reached it:
+// the WAV's header counts exactly the samples in the file, so that it plays up to the failure,
+// and the register log holds whole lines only, those written before. The failure is reported
+// as it happens, with what the file keeps, and once.
+TEST(FailedWrites, ARecordingThatFillsTheDiskKeepsWhatItGot) {
+  const std::string tone_30_s = "wait 3500\nclick 35 28\nwait 30000\n";
+  struct Case {
+    const char* what;
+    const char* setting;
+    long file_limit;
+    const char* says;
+  };
+  const Case cases[] = {
+      // 1 MiB = 44 header bytes and 524266 samples, 10.545 s at 49716 a second
+      {"the WAV on 1 MiB", "SONOPROBE_WAV=line.wav", 1 << 20,
+       "SONOPROBE_WAV: writing line.wav failed: File too large; the file keeps the first 10.5 s\n"},
+      {"the WAV on 100001 bytes: the part of a sample at the end is cut off", "SONOPROBE_WAV=line.wav", 100'001,
+       "SONOPROBE_WAV: writing line.wav failed: File too large; the file keeps the first 1.0 s\n"},
+      {"the log on 300 bytes, filled at start-up", "SONOPROBE_OPL_LOG=opl.log", 300,
+       "SONOPROBE_OPL_LOG: writing opl.log failed: File too large; the log keeps the lines before\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir("full-recording");
+    const program_run::Result r =
+        program_run::run(program_run::program_path("sonoprobe"), dir.path(),
+                         {"SONOPROBE_SCRIPT=" + dir.write("script.txt", tone_30_s), c.setting},
+                         {.timeout_ms = 60'000, .file_size_bytes = c.file_limit});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, c.says) << "reported once";
+    if (std::string(c.setting).find("WAV") != std::string::npos) {
+      const std::string wav = program_run::read_all(dir.file("line.wav"));
+      ASSERT_GE(wav.size(), 44u);
+      EXPECT_EQ(wav.size() % 2, 0u) << "whole samples only";
+      EXPECT_GE(wav.size(), static_cast<size_t>(c.file_limit) - 1);
+      EXPECT_EQ(le32(wav, 40), wav.size() - 44) << "the data size";
+      EXPECT_EQ(le32(wav, 4), wav.size() - 8) << "the RIFF size";
+    } else {
+      std::ifstream log(dir.file("opl.log"));
+      int lines = 0;
+      for (std::string line; std::getline(log, line); ++lines) {
+        unsigned long long sample = 0;
+        unsigned reg = 0, value = 0;
+        char tail = 0;
+        EXPECT_EQ(std::sscanf(line.c_str(), "%llu %x %x%c", &sample, &reg, &value, &tail), 3) << line;
+      }
+      EXPECT_GT(lines, 5);
+      EXPECT_LE(std::filesystem::file_size(dir.file("opl.log")), 300u);
+    }
+  }
+}
+
 // The same screenshot with room to spare is written whole, and the run ends with status 0.
 TEST(FailedWrites, AScreenshotWithRoomIsKept) {
   WorkDir dir("shot-kept");

@@ -69,6 +69,49 @@ TEST(ScriptEnd, EveryHeadlessRunEndsWhenItsScriptIsUsedUp) {
   }
 }
 
+// A sweep or a burst runs until a key. A script that starts one and then ends leaves no key to
+// come: the run ends at the loop's next look at the keyboard, with its recordings complete (the
+// register log's end line, a WAV header that counts every sample). The range is F-number 291
+// to 294 (440 Hz, FREQ up three times), marked with F2 and F3; BURST GO is at (318, 222).
+TEST(ScriptEnd, ARunThatEndsInsideASweepOrABurstEnds) {
+  const std::string range = "wait 3500\nkey F2\nkey Up Up Up\nkey F3\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    double end_from_ms, end_to_ms;
+  };
+  const Case cases[] = {
+      {"SWEEP GO", range + "key F4\nwait 1000\n", 4500, 4600},
+      {"SGshowfr", range + "key F5\nwait 1000\n", 4500, 4600},
+      {"SweepGra", range + "key F10\nwait 1000\n", 4500, 4700},
+      {"SweepMul: the pass under way is finished", range + "key Alt-M\nwait 1000\n", 4500, 5000},
+      {"BURST GO: the on and off times under way run out", "wait 3500\nclick 318 222\nwait 1000\n", 4500, 4600},
+      {"SWEEP GO, no closing wait: the first step (1 s) is finished", range + "key F4\n", 4500, 4600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir("sweep-end");
+    const program_run::Result r = program_run::run(
+        program_run::program_path("sonoprobe"), dir.path(),
+        {"SONOPROBE_SCRIPT=" + dir.write("script.txt", c.script), "SONOPROBE_OPL_LOG=" + dir.file("opl.log"),
+         "SONOPROBE_WAV=" + dir.file("out.wav")},
+        {.timeout_ms = 30'000});
+    EXPECT_FALSE(r.timed_out) << "the run did not end";
+    if (r.timed_out) continue;
+    EXPECT_EQ(r.status, 0) << r.err;
+    const double end_ms = program_run::log_end_ms(dir.file("opl.log"));
+    EXPECT_GE(end_ms, c.end_from_ms);
+    EXPECT_LE(end_ms, c.end_to_ms);
+    const std::string wav = program_run::read_all(dir.file("out.wav"));
+    ASSERT_GE(wav.size(), 44u);
+    uint32_t data_bytes = 0;
+    for (int i = 3; i >= 0; --i) data_bytes = data_bytes << 8 | static_cast<uint8_t>(wav[40 + static_cast<size_t>(i)]);
+    EXPECT_EQ(data_bytes, wav.size() - 44) << "the WAV header counts every sample on disk";
+    // 49716 samples a second, 2 bytes each, from the start to the end line
+    EXPECT_NEAR(data_bytes / 2 / 49.716, end_ms, 1.0);
+  }
+}
+
 // The first register write that keys a channel on (0xB0-0xB8 with bit 5), in ms; -1 if none.
 double first_key_on_ms(const std::string& log_path) {
   std::ifstream f(log_path);

@@ -3,9 +3,12 @@
 // files, refused names, and a save onto a full disk.
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "generator/panel.h"
 #include "analysis/sweep_file.h"
+#include "dos/memory.h"
+#include "generator/panel.h"
+#include "machine/speaker.h"
 #include "file_fixture.h"
 
 namespace {
@@ -119,6 +122,11 @@ TEST_F(SweepFiles, DamagedFilesAreRefusedAndChangeNothing) {
       {"point count 1001", gen_image(0x1A00, 1, 1001, 1, 600, 500, 0)},
       {"point count -5", gen_image(0x1A00, 1, -5, 1, 600, 500, 0)},
       {"a picture renamed .gen", picture},
+      {"start F-number 32767, stop -32768, factor 32", gen_image(0x1A00, 1, 10, 32, -32768, 32767, 0)},
+      {"stop F-number 1024", gen_image(0x1A00, 1, 10, 1, 1024, 500, 0)},
+      {"start F-number -1", gen_image(0x1A00, 1, 10, 1, 600, -1, 0)},
+      {"factor 64", gen_image(0x1A00, 1, 10, 64, 600, 500, 0)},
+      {"factor -1", gen_image(0x1A00, 1, 10, -1, 600, 500, 0)},
   };
   for (const auto& k : cases) {
     record_sweep();
@@ -134,6 +142,20 @@ TEST_F(SweepFiles, DamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(sweep.sweep_stop_fnum, 699) << k.what;
     EXPECT_EQ(sweep.sweep_start_fnum, 400) << k.what;
     EXPECT_TRUE(sweep.sweep_buffer == before) << k.what;
+  }
+}
+
+// The chip's whole F-number range, 0-1023, and every factor the multiplier sets are taken.
+TEST_F(SweepFiles, RangesAndFactorsAtTheirLimitsAreTaken) {
+  const struct { int factor_field, stop, start; } cases[] = {
+      {0, 1023, 0}, {32, 0, 1023}, {1, 1023, 1023}, {16, 0, 0}, {2, 1, 1022}, {4, 600, 500}, {8, 600, 500},
+  };
+  for (const auto& k : cases) {
+    write_file("edge.gen", gen_image(0x1A00, 1, 10, k.factor_field, k.stop, k.start, 0));
+    std::snprintf(files.file_name_buf, sizeof files.file_name_buf, "edge.gen");
+    EXPECT_EQ(load_sweep_file(), 1) << k.factor_field << " " << k.stop << " " << k.start;
+    EXPECT_EQ(sweep.sweep_stop_fnum, k.stop);
+    EXPECT_EQ(sweep.sweep_start_fnum, k.start);
   }
 }
 
@@ -158,6 +180,8 @@ TEST(SweepFileCodec, EachFaultIsNamedAndTheRecordKeepsItsValues) {
       {"too long", long_file, "not 7012 bytes long"},
       {"curve count 8", gen_image(0x1A00, 8, 10, 1, 600, 500, 0), "curve count outside 0-7"},
       {"point count 0", gen_image(0x1A00, 0, 0, 1, 600, 500, 0), "point count outside 1-1000"},
+      {"start 32767, stop -32768", gen_image(0x1A00, 1, 10, 32, -32768, 32767, 0), "F-number outside 0-1023"},
+      {"factor 5", gen_image(0x1A00, 1, 10, 5, 600, 500, 0), "frequency factor not 0 (0.5), 1, 2, 4, 8, 16 or 32"},
   };
   for (const auto& k : cases) {
     SweepFileData data;
@@ -189,6 +213,7 @@ TEST_F(SweepFiles, RefusedNamesShowTheAlertAndKeepTheSaveWindowOpen) {
       "a*b",
       "",
       "abcdefghijklmnop",   // 16 characters: refused, not cut to 15
+      "-pbklsb",            // the tools would take "-pbklsb.gen" for an option
   };
   for (const char* name : names) {
     const std::string pane_before = pane_text(panel.alert_pane);
@@ -322,6 +347,29 @@ TEST_F(SweepFiles, ListIsHandedBackToTheHeapAfterTheSelection) {
   EXPECT_EQ(mem_in_use(), in_use);
   EXPECT_FALSE(open(panel.graph_window)) << "cancelled: nothing is loaded";
   EXPECT_STREQ(files.gen_names[0], "a.gen") << "the names stay";
+}
+
+// A heap taken up to its last 16 bytes cannot hold the list: the beep and the memory message,
+// and the recorded sweep and the heap stay as they were. With the room back the list is built.
+TEST_F(SweepFiles, AListTheHeapHasNoRoomForIsRefusedWithTheBeep) {
+  write_file("a.gen", gen_image(0x1A00, 1, 11, 1, 600, 500, 0));
+  record_sweep();
+  const auto before = sweep.sweep_buffer;
+  std::vector<void*> filler;
+  for (uint32_t bytes = 1u << 24; bytes >= 16; bytes /= 2)
+    while (void* block = mem_alloc(bytes)) filler.push_back(block);
+  const uint32_t in_use = mem_in_use();
+  const uint64_t beeps = speaker_sound_calls();
+  choose_sweep_file(nullptr);
+  EXPECT_EQ(speaker_sound_calls(), beeps + 1) << "one beep";
+  EXPECT_NE(pane_text(panel.message_pane).find("te weinig geheugen !!"), std::string::npos);
+  EXPECT_EQ(mem_in_use(), in_use);
+  EXPECT_EQ(files.gen_list, nullptr);
+  EXPECT_EQ(sweep.point_count, 300);
+  EXPECT_EQ(sweep.sweep_start_fnum, 400);
+  EXPECT_TRUE(sweep.sweep_buffer == before);
+  for (void* block : filler) mem_free(block);
+  EXPECT_EQ(build_gen_list(), 1) << "with room the list is built";
 }
 
 // ---- A full disk ---------------------------------------------------------------------------

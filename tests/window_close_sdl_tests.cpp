@@ -93,7 +93,10 @@ class RealWindow : public ::testing::Test {
     std::string dir_template = (fs::temp_directory_path() / "sonoprobe-close-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
     dir_ = dir_template;
-    // Xvfb picks a free display and writes its number to the pipe once it accepts clients.
+    start_xvfb();
+  }
+  // Xvfb picks a free display and writes its number to the pipe once it accepts clients.
+  void start_xvfb() {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen",
@@ -121,17 +124,13 @@ class RealWindow : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  void start_program(const std::string& script) {
+  void start_program(const std::string& script, const std::string& more_setting = "SONOPROBE_MOUSE=on") {
     std::ofstream(dir_ / "script.txt") << script;
     program_ = spawn({std::string(SONOPROBE_BINARY_DIR) + "/sonoprobe"},
                      {"DISPLAY=" + display_, "SONOPROBE_DISPLAY=window", "SONOPROBE_CLOCK=real",
                       "SONOPROBE_SCRIPT=" + (dir_ / "script.txt").string(),
-                      "SONOPROBE_OPL_LOG=" + (dir_ / "opl.log").string(),
-                      "SDL_AUDIODRIVER=dummy",   // no sound server in the test
-                      // Under the sanitizers: the window system's libraries (D-Bus, the GL
-                      // driver SDL loads and unloads) keep blocks to the end; the program's own
-                      // leaks are what the headless runs check.
-                      "ASAN_OPTIONS=detect_leaks=0"},
+                      "SONOPROBE_OPL_LOG=" + (dir_ / "opl.log").string(), more_setting,
+                      "SDL_AUDIODRIVER=dummy"},   // no sound server in the test
                      dir_ / "program.log");
     ASSERT_GT(program_, 0);
   }
@@ -225,6 +224,53 @@ TEST_F(RealWindow, ClosingTheWindowSilencesTheChipAndEndsAtOnce) {
   std::printf("ended %lld ms after the close; the reset %.1f ms before the log's end\n",
               static_cast<long long>(took.count()),
               (lines.back().sample - key_off) * 1000.0 / 49716);
+}
+
+uint32_t le32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+// The X server ends (killed) while the tone sounds, and while a sweep runs. The program once
+// ended inside Xlib's own handler, its audio thread still mixing from what the exit destroyed
+// and the register log without its end line. Now one line says the display went away, the
+// recordings are complete (the log's end line, a WAV header that counts the samples on disk)
+// and the run ends with status 1.
+TEST_F(RealWindow, TheDisplayGoingAwayEndsTheRunWithItsRecordingsComplete) {
+  const struct { const char* what; const char* keys; } cases[] = {
+      {"mid-tone", "key Enter\n"},
+      {"mid-sweep", "key F2\nkey Up Up Up\nkey F3\nkey F4\n"},
+  };
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!first) start_xvfb();
+    first = false;
+    fs::remove(dir_ / "on.png");
+    start_program(std::string("wait 4500\n") + c.keys + "wait 1000\nshot " + (dir_ / "on.png").string() +
+                      "\nwait 60000\n",
+                  "SONOPROBE_WAV=" + (dir_ / "line.wav").string());
+    ASSERT_TRUE(appears(dir_ / "on.png", milliseconds(20000))) << "the script did not run";
+    kill(xvfb_, SIGKILL);
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = -1;
+    const int status = wait_for(program_, milliseconds(10000));
+    ASSERT_NE(status, -1) << "still running 10 s after the display went away";
+    program_ = -1;
+    const std::string said = contents(dir_ / "program.log");
+    EXPECT_EQ(status, 1) << said;
+    const size_t at = said.find("the display went away");
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find("the display went away", at + 1), std::string::npos) << "said once: " << said;
+    EXPECT_EQ(said.find("ERROR: AddressSanitizer"), std::string::npos) << said;
+    const std::vector<LogLine> lines = parse(contents(dir_ / "opl.log"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().reg, "end");
+    const std::string wav = contents(dir_ / "line.wav");
+    ASSERT_GT(wav.size(), 44u + 2 * 49716u) << "more than the second after the keys";
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // gen2csv: a sweep data file (*.gen) as CSV, one row per recorded point.
-//   gen2csv FILE.gen [-o OUT.csv]
+//   gen2csv FILE.gen [-o OUT.csv]      (after "--" an argument is a file name, "-x.gen" too)
 // Columns: point, fnum, chip_hz (what the chip plays), shown_hz (what the program shows, 0.5 %
 // high), then for each recorded curve its level 0-255 and that level in dB of full scale.
 // Exit status 0 when written; 2 for a usage error or a file that is refused (the message names
@@ -16,7 +16,8 @@ namespace {
 constexpr const char* usage =
     "usage: gen2csv FILE.gen [-o OUT.csv]\n"
     "  writes one CSV row per recorded point: point, fnum, chip_hz, shown_hz and, for each\n"
-    "  curve, its level (0-255) and dB of full scale (20 log10((level - 128) / 127), at least -48)\n";
+    "  curve, its level (0-255) and dB of full scale (20 log10((level - 128) / 127), at least -48)\n"
+    "  --  every argument after it is a file name, one that starts with - too\n";
 
 std::string header_row(const SweepTable& table) {
   std::string row = "point,fnum,chip_hz,shown_hz";
@@ -52,10 +53,13 @@ std::string csv_of(const SweepTable& table) {
 int main(int argc, char** argv) {
   const char* input = nullptr;
   const char* output = nullptr;
+  bool options_end = false;   // after "--" every argument is a file name, "-x.gen" too
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return std::fputs(usage, stdout), 0;
-    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && !output) output = argv[++i];
-    else if (argv[i][0] != '-' && !input) input = argv[i];
+    const bool option = !options_end && argv[i][0] == '-';
+    if (option && std::strcmp(argv[i], "--") == 0) options_end = true;
+    else if (option && std::strcmp(argv[i], "--help") == 0) return std::fputs(usage, stdout), 0;
+    else if (option && std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && !output) output = argv[++i];
+    else if (!option && !input) input = argv[i];
     else return std::fputs(usage, stderr), 2;
   }
   if (!input) return std::fputs(usage, stderr), 2;

@@ -28,6 +28,7 @@ constexpr const char* usage =
     "  --db-range  the level axis in dB of full scale, -200 to 20; default: the curves' levels\n"
     "              in whole 6 dB steps\n"
     "  --lin       a linear frequency axis (default logarithmic)\n"
+    "  --          every argument after it is a file name, one that starts with - too\n"
     "  The legend names each curve: file and curve number, as the Graph window counts them.\n";
 
 constexpr int size_min_w = 320, size_min_h = 200, size_max = 4000;   // 4000 x 4000 is 64 MB of pixels
@@ -64,24 +65,36 @@ bool parse_size(const char* text, Options* o) {
          o->height <= size_max;
 }
 
+// The grid steps by a tenth of the range or so and labels each line with %g: a range narrower
+// than a tenth of a dB (less than the 0.07 dB between the two highest levels) has no grid worth
+// drawing, and a far narrower one steps below the rounding of its own values and never ends.
+constexpr double db_range_min_width = 0.1;
+
 bool parse_db_range(const char* text, Options* o) {
   char tail = 0;
   if (std::sscanf(text, "%lf:%lf%c", &o->db_min, &o->db_max, &tail) != 2) return false;
-  return o->db_min >= db_lowest && o->db_max <= db_highest && o->db_min < o->db_max;
+  // A range typed as exactly 0.1 wide may come out a little less in binary.
+  return o->db_min >= db_lowest && o->db_max <= db_highest && o->db_max - o->db_min >= db_range_min_width * (1 - 1e-9);
 }
 
 // Returns "" or what is wrong with the command line.
+// After "--" every argument is a file name, "-x.gen" too.
 std::string parse_options(int argc, char** argv, Options* o) {
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (a == "-o" || a == "--title" || a == "--size" || a == "--db-range") {
+    if (options_end) {
+      o->inputs.push_back(argv[i]);
+    } else if (a == "--") {
+      options_end = true;
+    } else if (a == "-o" || a == "--title" || a == "--size" || a == "--db-range") {
       if (!value) return a + " needs a value";
       ++i;
       if (a == "-o") o->output = value;
       else if (a == "--title") o->title = value;
       else if (a == "--size" && !parse_size(value, o)) return std::string("--size ") + value + " is not WxH within 320x200 to 4000x4000";
-      else if (a == "--db-range" && !(o->db_given = parse_db_range(value, o))) return std::string("--db-range ") + value + " is not MIN:MAX with -200 <= MIN < MAX <= 20";
+      else if (a == "--db-range" && !(o->db_given = parse_db_range(value, o))) return std::string("--db-range ") + value + " is not MIN:MAX with -200 <= MIN < MAX <= 20 and MAX - MIN at least 0.1";
     } else if (a == "--lin") {
       o->lin = true;
     } else if (a.size() > 1 && a[0] == '-') {
@@ -258,16 +271,22 @@ struct Job {
   LogAxis axis;
 };
 
-bool write_picture(const char* path, void* context) {
+// cairo's stream writer: every piece goes to the open file, and a short write fails the picture.
+cairo_status_t write_piece(void* file, const unsigned char* data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                : CAIRO_STATUS_WRITE_ERROR;
+}
+
+bool write_picture(std::FILE* file, void* context) {
   const Job& job = *static_cast<Job*>(context);
   const Options& o = *job.options;
-  cairo_surface_t* surface = o.svg ? cairo_svg_surface_create(path, o.width, o.height)
+  cairo_surface_t* surface = o.svg ? cairo_svg_surface_create_for_stream(write_piece, file, o.width, o.height)
                                    : cairo_image_surface_create(CAIRO_FORMAT_RGB24, o.width, o.height);
   cairo_t* cr = cairo_create(surface);
   draw_plot(cr, o, *job.series, job.axis);
   bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
-  if (!o.svg) ok = ok && cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+  if (!o.svg) ok = ok && cairo_surface_write_to_png_stream(surface, write_piece, file) == CAIRO_STATUS_SUCCESS;
   cairo_surface_finish(surface);
   ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
@@ -277,7 +296,7 @@ bool write_picture(const char* path, void* context) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     if (std::strcmp(argv[i], "--help") == 0) return std::fputs(usage, stdout), 0;
   Options options;
   const std::string wrong = parse_options(argc, argv, &options);

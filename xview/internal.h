@@ -77,7 +77,6 @@ void xv_block_get(int left, int top, int right, int bottom, XvBlock* block);
 void xv_block_put(int x, int y, const XvBlock* block, int op);  // strips at y, y + 60, ...
 void xv_block_copy(const XvBlock* from, XvBlock* to);           // same shape; to keeps its own
 void xv_block_free(XvBlock* block);                             // strips last first, then header
-void xv_out_of_memory();  // 1000 Hz for 10 ms, clears xv_ok
 
 // Draws the bitmap file name (under the BMP directory when that is set) with its top-left at
 // (x, y), reports its extents through width and height and keeps it in *image for later

@@ -170,6 +170,7 @@ void xv_full_viewport();                // whole screen, no clipping
 extern int16_t xv_ok;  // 1 when the last window operation went through (defined in block.cpp)
 
 uint32_t xv_largest_free();  // largest free memory block; stops on a corrupt heap
+void xv_out_of_memory();     // 1000 Hz for 10 ms, clears xv_ok
 
 // ---- 6. Text panes (pane.cpp) --------------------------------------------------------------
 

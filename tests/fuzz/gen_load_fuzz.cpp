@@ -1,8 +1,10 @@
 // Any bytes in a .gen file given to the loader: refused with the program state untouched, or
-// taken whole, with counts that fit the sweep buffer and the same bytes when saved again.
+// taken whole, with counts that fit the sweep buffer, the same bytes when saved again, and a
+// range whose every frequency converts without overflow.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "generator/generator.h"
+#include "analysis/measure.h"
 #include "analysis/sweep_file.h"
+#include "generator/generator.h"
 
 namespace {
 
@@ -54,6 +57,23 @@ bool state_untouched() {
          sweep.sweep_stop_fnum == 321 && sweep.sweep_start_fnum == 123;
 }
 
+// What a sweep after the load does with the range: every F-number from start to stop, in
+// LIN steps and in 5 % log steps, turned into hertz shown and whole hertz for the level
+// measurement, whose sample count it picks. A loaded range may not make any of these
+// conversions overflow.
+void use_the_range() {
+  const int lo = std::min(sweep.sweep_start_fnum, sweep.sweep_stop_fnum);
+  const int hi = std::max(sweep.sweep_start_fnum, sweep.sweep_stop_fnum);
+  for (int f = lo; f <= hi; ++f) {
+    const int16_t fnum = static_cast<int16_t>(f);
+    if (gen_whole_hz(fnum, gen.mult_factor) < 0) std::abort();
+    measure_sample_count(gen_whole_hz(fnum, gen.mult_factor));
+    if (!(gen_display_hz(fnum, gen.mult_factor) >= 0.0f)) std::abort();
+  }
+  for (double pos = hi; pos > lo && pos >= 1.0; pos /= 1.05)
+    if (gen_exact_hz(pos, gen.mult_factor) < 0.0) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,5 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::array<uint8_t, sweep_file_bytes> image{};
   sweep_file_encode(sweep_file_current(), image);
   if (std::memcmp(image.data(), data, size) != 0) std::abort();
+  use_the_range();
   return 0;
 }

@@ -1,9 +1,8 @@
 #include "tools/common/sweep_table.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "formats/file_read.h"
 #include "chip/opl2.h"
 #include "formats/frequency.h"
 
@@ -17,32 +16,34 @@ constexpr int block_min = 1;
 constexpr int block_max = 7;
 constexpr int block_of_factor_1 = 2;   // the multiplier's factor is 2^(block - 2)
 
-// The block whose factor is mult_factor, or 0 when none is.
+// The block whose factor is mult_factor.
 int block_of_factor(float mult_factor) {
   for (int block = block_min; block <= block_max; ++block)
     if (std::ldexp(1.0, block - block_of_factor_1) == mult_factor) return block;
   return 0;
 }
 
-bool read_all(const char* path, std::vector<uint8_t>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// As the program's loader reads: at most one byte more than a sweep file holds, so that a
+// longer file shows as too long, from a regular file or a device that gives its bytes at once.
+// A directory, a FIFO or /dev/zero is refused without waiting or filling the memory. The
+// message leaves out the path, which the tools put in front of it.
+std::string read_sweep_bytes(const char* path, std::vector<uint8_t>* bytes) {
+  std::string message;
+  if (read_regular_file(path, sweep_file_bytes + 1, bytes, &message)) return "";
+  const std::string prefix = std::string(path) + ": ";
+  return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
 }
 
 }  // namespace
 
 std::string sweep_table_read(const char* path, SweepTable* table) {
   std::vector<uint8_t> bytes;
-  if (!read_all(path, &bytes)) return "cannot be read";
+  if (const std::string fault = read_sweep_bytes(path, &bytes); !fault.empty()) return fault;
   SweepFileData data;
   if (const char* fault = sweep_file_decode(bytes.data(), bytes.size(), data)) return fault;
-  const int block = block_of_factor(data.mult_factor);
-  if (block == 0) return "frequency factor is none of 0.5, 1, 2, 4, 8, 16, 32";
   table->path = path;
   table->data = data;
-  table->block = block;
+  table->block = block_of_factor(data.mult_factor);   // the reader took only the factors of blocks 1-7
   table->curve_count = data.curve_index > 1 ? data.curve_index : 1;
   return "";
 }
