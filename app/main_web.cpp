@@ -5,6 +5,6 @@
 
 // The web build's program: the page's window and sound.
 int main(int argc, char** argv) {
-  platform_set_backends(&host_web, &audio_web);
+  platform_set_backends(&host_web, {&audio_web});
   return sonoprobe_main(argc, argv);
 }

@@ -75,9 +75,23 @@ std::vector<std::string> outputs() { return {"Browser output"}; }
 std::vector<std::string> captures() { return {}; }
 std::string output_name() { return audio.open ? "Browser output" : ""; }
 std::string no_name() { return ""; }
+bool available() { return true; }   // every page has its audio context, started on a gesture
 
 }  // namespace
 
-const AudioBackend audio_web = {"web",   open_output, no_capture, close,   silence,     no_watch,
-                                no_onset, latency_us,  outputs,    captures, poll,       output_name,
-                                no_name};
+const AudioBackend audio_web = {
+    .name = "web",
+    .available = available,
+    .open_output = open_output,
+    .open_capture = no_capture,
+    .close = close,
+    .capture_latest = silence,
+    .capture_watch_onset = no_watch,
+    .capture_onset_us = no_onset,
+    .output_latency_us = latency_us,
+    .output_devices = outputs,
+    .capture_devices = captures,
+    .poll = poll,
+    .output_name = output_name,
+    .capture_name = no_name,
+};

@@ -34,7 +34,8 @@ endforeach()
 # need cairo, CUPS, SDL, libpng or child processes - the tools, printing, death tests (fork).
 set(SONOPROBE_NATIVE_ONLY_TESTS gen_tools_tests.cpp monkey_tests.cpp print_tests.cpp robust_files_tests.cpp
     robust_run_tests.cpp opl_render_tests.cpp keys_tests.cpp memory_tests.cpp platform_tests.cpp
-    script_tests.cpp xview_block_tests.cpp xview_view_tests.cpp png_stored_tests.cpp)
+    script_tests.cpp xview_block_tests.cpp xview_view_tests.cpp png_stored_tests.cpp
+    robust_input_tests.cpp)
 if(EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
