@@ -5,7 +5,7 @@
 #include "generator/tone.h"
 #include "runtime/delay.h"
 #include "dos/keyboard.h"
-#include "sound/fm.h"
+#include "drivers/fm.h"
 #include "xview/xview.h"
 
 namespace {

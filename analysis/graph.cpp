@@ -12,7 +12,7 @@
 #include "generator/tone.h"
 #include "runtime/delay.h"
 #include "bgi/graphics.h"
-#include "sound/fm.h"
+#include "drivers/fm.h"
 #include "xview/xview.h"
 
 GraphState graph;

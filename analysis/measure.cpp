@@ -4,7 +4,7 @@
 
 #include "generator/generator.h"
 #include "bgi/graphics.h"
-#include "sound/dsp.h"
+#include "drivers/dsp.h"
 
 MeasureState meas;
 

@@ -22,7 +22,7 @@
 #include "generator/generator.h"
 #include "analysis/graph.h"
 #include "formats/level_scale.h"
-#include "runtime/platform.h"
+#include "runtime/session.h"
 #include "runtime/settings.h"
 #include "runtime/version.h"
 
@@ -223,7 +223,7 @@ void draw_page(cairo_t* cr, PageSize size) {
 std::string print_page_device() {
   switch (settings.card) {
     case CardMode::host: {
-      const std::string device = platform_capture_device();
+      const std::string device = session_capture_device();
       return "host card: " + (device.empty() ? std::string("no capture device") : device);
     }
     case CardMode::none: return "none (no card)";

@@ -13,7 +13,7 @@
 #include "bgi/graphics.h"
 #include "dos/keyboard.h"
 #include "dos/memory.h"
-#include "sound/fm.h"
+#include "drivers/fm.h"
 #include "xview/xview.h"
 
 SweepRun sweep_run;

@@ -18,7 +18,7 @@
 #include "runtime/delay.h"
 #include "dos/dosfile.h"
 #include "dos/memory.h"
-#include "sound/fm.h"
+#include "drivers/fm.h"
 #include "xview/xview.h"
 
 SweepFileState files;

@@ -1,10 +1,10 @@
 #include "app/startup.h"
 #include "host/audio_web.h"
 #include "host/host_web.h"
-#include "runtime/platform.h"
+#include "runtime/session.h"
 
 // The web build's program: the page's window and sound.
 int main(int argc, char** argv) {
-  platform_set_backends(&host_web, {&audio_web});
+  session_set_backends(&host_web, {&audio_web});
   return sonoprobe_main(argc, argv);
 }

@@ -26,8 +26,8 @@
 #include "machine/vga_status.h"
 #include "runtime/delay.h"
 #include "xview/internal.h"
-#include "sound/dsp.h"
-#include "sound/fm.h"
+#include "drivers/dsp.h"
+#include "drivers/fm.h"
 #include "testbench/card.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include "dos/mouse.h"
 #include "machine/clock.h"
 #include "pointer/pointer.h"
-#include "runtime/platform.h"
+#include "runtime/session.h"
 #include "xview/internal.h"
 
 namespace {
 
 void start_toolkit() {
   clock_init(true);
-  platform_poll_reset();
+  session_poll_reset();
   mouse_reset_state();
   mouse_enable(true);
   mem_init(mem_default_budget);

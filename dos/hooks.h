@@ -1,5 +1,5 @@
 // The calls the DOS services (and the host beside them) make into the runtime above them.
-// Start-up sets the hooks (runtime/platform.h); until then an input poll does nothing and an
+// Start-up sets the hooks (runtime/session.h); until then an input poll does nothing and an
 // exit or a closed window only ends the process.
 //
 //   input poll  every keyboard and mouse read runs it before it looks at its device, so that

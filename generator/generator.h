@@ -14,7 +14,7 @@
 #include "formats/frequency.h"
 #include "formats/sweep_file_format.h"
 #include "runtime/version.h"
-#include "sound/fm.h"
+#include "drivers/fm.h"
 
 constexpr int gen_corr_entries = 1000;        // correction table: one factor per 32 F-numbers
 

@@ -12,7 +12,7 @@
 #include "machine/clock.h"
 #include "pointer/pointer.h"
 #include "runtime/delay.h"
-#include "sound/fm.h"
+#include "drivers/fm.h"
 #include "xview/xview.h"
 
 namespace {

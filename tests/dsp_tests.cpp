@@ -6,7 +6,7 @@
 #include "machine/clock.h"
 #include "machine/dsp_device.h"
 #include "machine/ports.h"
-#include "sound/dsp.h"
+#include "drivers/dsp.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "machine/ports.h"
 #include "machine/vga_status.h"
 #include "runtime/delay.h"
-#include "sound/dsp.h"
-#include "sound/fm.h"
+#include "drivers/dsp.h"
+#include "drivers/fm.h"
 #include "testbench/card.h"
 
 namespace {

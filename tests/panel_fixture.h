@@ -15,14 +15,14 @@
 #include "bgi/surface.h"
 #include "fm_register_file.h"
 #include "machine/vga_status.h"
-#include "sound/fm.h"
-#include "tests/platform_fixture.h"
+#include "drivers/fm.h"
+#include "tests/session_fixture.h"
 #include "xview/internal.h"
 
-class PanelTest : public PlatformTest {
+class PanelTest : public SessionTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    SessionTest::SetUp();
     fm_regs_attach();
     vga_status_attach();
     fm_shadow_reset();

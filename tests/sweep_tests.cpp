@@ -18,9 +18,9 @@
 #include "generator/tone.h"
 #include "panel_fixture.h"
 #include "testbench/card.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
-#include "sound/dsp.h"
+#include "runtime/session.h"
+#include "drivers/dsp.h"
 #include "test_paths.h"
 
 namespace {

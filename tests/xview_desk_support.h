@@ -67,10 +67,10 @@ inline std::string reference_difference() {
 }
 
 // The platform's start with the toolkit started on the 640 x 480 screen.
-class Desk : public PlatformTest {
+class Desk : public SessionTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    SessionTest::SetUp();
     xv_init(DETECT, VGAHI);
     loop_hook = nullptr;
   }

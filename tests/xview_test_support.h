@@ -9,7 +9,7 @@
 #include "bgi/graphics.h"
 #include "bgi/surface.h"
 #include "dos/mouse.h"
-#include "tests/platform_fixture.h"
+#include "tests/session_fixture.h"
 #include "xview/internal.h"
 
 namespace xview_test {
@@ -35,10 +35,10 @@ inline void start_graphics() {
 }
 
 // The platform's start with graphics on and no mouse driver.
-class Toolkit : public PlatformTest {
+class Toolkit : public SessionTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    SessionTest::SetUp();
     mouse_enable(false);
     start_graphics();
   }

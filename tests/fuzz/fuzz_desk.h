@@ -16,8 +16,8 @@
 #include "machine/clock.h"
 #include "machine/speaker.h"
 #include "pointer/pointer.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
+#include "runtime/session.h"
 #include "xview/internal.h"
 
 namespace fuzz_desk {
@@ -45,7 +45,7 @@ inline Desk desk;
 inline void open_second(View*) { xv_open(desk.second); }
 inline void close_parent(View* button) { xv_close(button->parent); }
 inline void hook() {
-  if (xv_event == 'q') platform_exit(0);
+  if (xv_event == 'q') session_exit(0);
   if (xv_event == '2') xv_open(desk.second);
   if (xv_event == 'b') xv_send_back();
 }
@@ -97,7 +97,7 @@ inline void build() {
 // Everything a run leaves behind is put back to the start-up state.
 inline void start(uint32_t heap_bytes, bool mouse) {
   clock_init(true);
-  platform_poll_reset();
+  session_poll_reset();
   kbd_reset();
   mouse_reset_state();
   mouse_enable(mouse);
@@ -107,7 +107,7 @@ inline void start(uint32_t heap_bytes, bool mouse) {
   gfx_reset();
   xv_reset();
   ptr_reset();
-  platform_set_exit_hook(throw_exit);
+  session_set_exit_hook(throw_exit);
   xv_init(DETECT, VGAHI);
 }
 
@@ -117,7 +117,7 @@ inline int run(std::vector<ScriptCommand> commands) {
     build();
     xv_event_hook = hook;
     script_start(std::move(commands));
-    platform_poll_setup(false);
+    session_poll_setup(false);
     xv_main_loop(desk.main);
     return -1;   // the loop returned: the main window could not open
   } catch (const Ended& e) {

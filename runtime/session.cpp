@@ -1,4 +1,4 @@
-#include "runtime/platform.h"
+#include "runtime/session.h"
 
 #include <fcntl.h>
 #include <sys/select.h>
@@ -33,7 +33,7 @@
 #include "testbench/dut.h"
 
 namespace {
-// The backends the program offers (platform_set_backends) and the ones start-up picked.
+// The backends the program offers (session_set_backends) and the ones start-up picked.
 struct Backends {
   const HostBackend* window = nullptr;
   std::vector<const AudioBackend*> sounds;   // in the program's order of preference
@@ -55,10 +55,10 @@ const AudioBackend* chosen_sound() {
     }
   return backends.chosen;
 }
-PlatformCloseHandler close_handler = nullptr;
+SessionCloseHandler close_handler = nullptr;
 
 struct PollState {
-  bool set_up = false;          // platform_poll_setup was called
+  bool set_up = false;          // session_poll_setup was called
   bool window = false;          // a window is open: the user can still give input
   uint64_t last_activity = 0;   // clock_activity() at the previous poll
   uint64_t last_taken = 0;      // keys and mouse states the program had read at the previous poll
@@ -71,7 +71,7 @@ struct PollState {
 // something the current loop reads.
 constexpr uint64_t loop_look_polls = 8;
 PollState poll;
-PlatformExitHook exit_hook = nullptr;
+SessionExitHook exit_hook = nullptr;
 bool failed = false;            // a requested file could not be written
 
 // A request to stop from outside (SIGINT, SIGTERM, SIGHUP, as `timeout` or a closed terminal
@@ -117,7 +117,7 @@ void rest_until(uint64_t until_us) {
 }
 
 void stop_if_requested() {
-  if (stop_signal != 0) platform_exit(128 + stop_signal);
+  if (stop_signal != 0) session_exit(128 + stop_signal);
 }
 
 // A recording that names a file the run reads, or the other recording, would overwrite it or
@@ -183,28 +183,28 @@ void idle_virtual() {
   }
   // In a window with nothing scheduled the user may still act: wait for the host a while and
   // let the virtual time pass with it.
-  backends.host->wait_events(clock_us() + platform_idle_wait_us);
-  clock_advance_us(platform_idle_wait_us);
+  backends.host->wait_events(clock_us() + session_idle_wait_us);
+  clock_advance_us(session_idle_wait_us);
 }
 
 // At rest the program waits for the one deadline it has, the next scripted command, or in a
 // window for the user; nothing wakes it at a fixed pace. The host returns early when an event
 // comes; headless nothing can come but a stop request, and the sleep is made here. A command
 // that is due but held back (keys waiting for room in a full buffer) is looked at again after
-// platform_idle_wait_us, so an idle loop never spins.
+// session_idle_wait_us, so an idle loop never spins.
 void idle_real() {
   const uint64_t now = clock_us();
   uint64_t until = script_next_due_us();
-  if (until <= now) until = now + platform_idle_wait_us;
+  if (until <= now) until = now + session_idle_wait_us;
   if (poll.window) backends.host->wait_events(until);
   else rest_until(until);
 }
 
 void idle() {
-  if (input_exhausted()) platform_exit(0);
+  if (input_exhausted()) session_exit(0);
   if (clock_virtual()) idle_virtual();
   else idle_real();
-  platform_pump_host();
+  session_pump_host();
   script_run_due();
 }
 // A device named in a setting must be one the host has; the settings check cannot know the
@@ -301,25 +301,25 @@ bool choose_host(std::string* message) {
 }
 }  // namespace
 
-void platform_set_backends(const HostBackend* window, std::initializer_list<const AudioBackend*> sounds) {
+void session_set_backends(const HostBackend* window, std::initializer_list<const AudioBackend*> sounds) {
   backends.window = window;
   backends.sounds.assign(sounds.begin(), sounds.end());
   backends.chosen = nullptr;
   backends.audio = &audio_null;
 }
 
-void platform_install_hooks() {
-  dos_set_hooks(platform_poll_input, platform_exit, platform_window_closed, delay);
-  dos_set_display_lost_hook(platform_display_lost);
+void session_install_hooks() {
+  dos_set_hooks(session_poll_input, session_exit, session_window_closed, delay);
+  dos_set_display_lost_hook(session_display_lost);
 }
 
-void platform_pump_host() {
+void session_pump_host() {
   backends.host->pump();
   backends.audio->poll();
 }
 
-void platform_poll_setup(bool window) {
-  platform_install_hooks();
+void session_poll_setup(bool window) {
+  session_install_hooks();
   poll = PollState{};
   poll.set_up = true;
   poll.window = window;
@@ -327,8 +327,8 @@ void platform_poll_setup(bool window) {
   poll.last_taken = input_taken();
 }
 
-void platform_poll_reset() {
-  platform_install_hooks();
+void session_poll_reset() {
+  session_install_hooks();
   poll = PollState{};
 }
 
@@ -338,10 +338,10 @@ void platform_poll_reset() {
 // seen before the clock moves on. Input of a source that the last loop_look_polls polls have
 // not looked at does not keep the program from idling: a key waiting while the program follows
 // only the mouse, a release queued while the text editor reads only keys.
-void platform_poll_input(DosPollSource source) {
+void session_poll_input(DosPollSource source) {
   stop_if_requested();
-  clock_advance_us(platform_poll_cost_us);
-  platform_pump_host();
+  clock_advance_us(session_poll_cost_us);
+  session_pump_host();
   script_run_due();
   const uint64_t activity = clock_activity();
   const uint64_t taken = input_taken();
@@ -351,7 +351,7 @@ void platform_poll_input(DosPollSource source) {
   const uint64_t now = ++poll.polls;
   if (fresh) poll.fresh_poll = now;
   poll.last_poll_of[static_cast<unsigned>(source)] = now;
-  if (poll.set_up && no_key_can_come(source, now)) platform_exit(0);
+  if (poll.set_up && no_key_can_come(source, now)) session_exit(0);
   if (!poll.set_up || fresh) return;
   const unsigned waiting = sources_waiting();
   if (waiting != 0 && now - poll.fresh_poll < loop_look_polls) return;
@@ -362,7 +362,7 @@ void platform_poll_input(DosPollSource source) {
 
 // The order matters: a refused setting or a malformed script is reported before a window
 // opens or any device starts.
-int platform_init(int argc, char** argv) {
+int session_init(int argc, char** argv) {
   std::string message;
   int status = settings_parse(argc, argv, &message);
   if (settings.help) message += help_devices();
@@ -375,7 +375,7 @@ int platform_init(int argc, char** argv) {
     std::fprintf(stderr, "sonoprobe: %s\n", message.c_str());
     return 2;
   }
-  platform_install_hooks();
+  session_install_hooks();
   mem_init(settings.memory_bytes);
   clock_init(settings.virtual_clock);
   mouse_enable(settings.mouse);
@@ -405,15 +405,15 @@ int platform_init(int argc, char** argv) {
   }
   if (!open_audio(&message)) {
     std::fprintf(stderr, "sonoprobe: %s\n", message.c_str());
-    platform_shutdown();
+    session_shutdown();
     return 2;
   }
   vga_status_attach();
-  platform_poll_setup(backends.host->window);
+  session_poll_setup(backends.host->window);
   return -1;
 }
 
-void platform_shutdown() {
+void session_shutdown() {
   dos_fcloseall();
   nosound();
   if (backends.chosen) backends.chosen->close();
@@ -423,33 +423,33 @@ void platform_shutdown() {
   backends.host->close();
 }
 
-void platform_set_exit_hook(PlatformExitHook hook) { exit_hook = hook; }
+void session_set_exit_hook(SessionExitHook hook) { exit_hook = hook; }
 
-void platform_note_failure() { failed = true; }
+void session_note_failure() { failed = true; }
 
-std::string platform_capture_device() { return backends.audio ? backends.audio->capture_name() : ""; }
+std::string session_capture_device() { return backends.audio ? backends.audio->capture_name() : ""; }
 
-void platform_exit(int status) {
-  platform_shutdown();
+void session_exit(int status) {
+  session_shutdown();
   std::fflush(nullptr);
-  if (failed && status == 0) status = platform_failed_status;
+  if (failed && status == 0) status = session_failed_status;
   failed = false;
   if (exit_hook != nullptr) exit_hook(status);
   std::exit(status);
 }
 
-void platform_set_close_handler(PlatformCloseHandler handler) { close_handler = handler; }
+void session_set_close_handler(SessionCloseHandler handler) { close_handler = handler; }
 
-void platform_window_closed() {
+void session_window_closed() {
   if (close_handler != nullptr) close_handler();
-  platform_exit(0);
+  session_exit(0);
 }
 
 // The host has let go of the window (nothing may touch the display again); the rest ends as
 // the program's own stop does: the audio is stopped before anything it reads goes, and the
 // recordings are completed.
-void platform_display_lost() {
+void session_display_lost() {
   std::fprintf(stderr, "sonoprobe: the display went away; the program ends (exit status %d)\n",
                platform_display_lost_status);
-  platform_exit(platform_display_lost_status);
+  session_exit(platform_display_lost_status);
 }

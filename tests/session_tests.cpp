@@ -13,8 +13,8 @@
 #include "machine/clock.h"
 #include "machine/ports.h"
 #include "runtime/delay.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
+#include "runtime/session.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +30,7 @@ class InputPoll : public ::testing::Test {
     path_ = test_temp_path("poll-test.txt");
   }
   void TearDown() override {
-    platform_poll_reset();
+    session_poll_reset();
     script_reset();
     kbd_reset();
     mouse_reset_state();
@@ -46,16 +46,16 @@ class InputPoll : public ::testing::Test {
 
 TEST_F(InputPoll, IdleProgramSkipsToTheNextScriptedCommand) {
   load("wait 2000\nkey Esc\nwait 100\n");
-  platform_poll_setup(false);
+  session_poll_setup(false);
   while (!kbhit()) {}
   EXPECT_EQ(getch(), 27);
   EXPECT_GE(clock_us(), 2'000'000u);
-  EXPECT_LT(clock_us(), 2'000'000u + 10 * platform_poll_cost_us);
+  EXPECT_LT(clock_us(), 2'000'000u + 10 * session_poll_cost_us);
 }
 
 TEST_F(InputPoll, BusyProgramIsNotSkippedAhead) {
   load("wait 1000\nkey a\n");
-  platform_poll_setup(false);
+  session_poll_setup(false);
   int steps = 0;
   do {
     delay(10);   // a sweep step: time spent, then a look at the keyboard
@@ -66,47 +66,47 @@ TEST_F(InputPoll, BusyProgramIsNotSkippedAhead) {
 
 TEST_F(InputPoll, PortBusyWaitAlsoCountsAsWork) {
   load("wait 5\nkey a\n");
-  platform_poll_setup(false);
+  session_poll_setup(false);
   uint64_t polls = 0;
   do {
     inportb(0x22E);
     ++polls;
   } while (!kbhit());
-  EXPECT_EQ(polls, (5000 + platform_poll_cost_us + port_access_us - 1) / (platform_poll_cost_us + port_access_us));
+  EXPECT_EQ(polls, (5000 + session_poll_cost_us + port_access_us - 1) / (session_poll_cost_us + port_access_us));
 }
 
 TEST_F(InputPoll, PendingMouseStateIsNotIdle) {
-  platform_poll_setup(false);
+  session_poll_setup(false);
   mouse_host_state(10, 10, 1);
   uint64_t before = clock_us();
   int b = 0, x = 0, y = 0;
   mouse_read(&b, &x, &y);
   EXPECT_EQ(b, 1);
-  EXPECT_EQ(clock_us() - before, platform_poll_cost_us);
+  EXPECT_EQ(clock_us() - before, session_poll_cost_us);
 }
 
 TEST_F(InputPoll, WithoutSetupAPollNeverIdles) {
-  platform_poll_reset();
+  session_poll_reset();
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(kbhit());
-  EXPECT_EQ(clock_us(), 3 * platform_poll_cost_us);
+  EXPECT_EQ(clock_us(), 3 * session_poll_cost_us);
 }
 
 TEST_F(InputPoll, WindowWithNothingScheduledWaitsForTheHost) {
-  platform_poll_setup(true);
+  session_poll_setup(true);
   kbhit();
   uint64_t before = clock_us();
   kbhit();   // nothing happened since the last poll: idle
-  EXPECT_EQ(clock_us() - before, platform_poll_cost_us + platform_idle_wait_us);
+  EXPECT_EQ(clock_us() - before, session_poll_cost_us + session_idle_wait_us);
 }
 
 TEST_F(InputPoll, HeadlessWithoutAScriptEndsWhenIdle) {
-  platform_poll_setup(false);
+  session_poll_setup(false);
   EXPECT_EXIT({ for (;;) kbhit(); }, ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(InputPoll, HeadlessEndsWhenTheScriptIsUsedUp) {
   load("key a\nwait 300\n");
-  platform_poll_setup(false);
+  session_poll_setup(false);
   EXPECT_EXIT(
       {
         while (getch() != 'a') {}
@@ -125,7 +125,7 @@ TEST_F(InputPoll, ExitClosesOpenFilesSoTheirDataIsWritten) {
         fs::current_path(dir);
         DosFile* f = dos_fopen("pollexit.gen", "wb");
         dos_fwrite("0123456789", 1, 10, f);
-        platform_exit(3);
+        session_exit(3);
       },
       ::testing::ExitedWithCode(3), "");
   EXPECT_EQ(fs::file_size(file), 10u);
@@ -138,7 +138,7 @@ TEST_F(InputPoll, MalformedScriptStopsStartUpWithStatusTwo) {
   char name[] = "sonoprobe";
   char* argv[] = {name, nullptr};
   testing::internal::CaptureStderr();
-  int status = platform_init(1, argv);
+  int status = session_init(1, argv);
   std::string err = testing::internal::GetCapturedStderr();
   ::unsetenv("SONOPROBE_SCRIPT");
   EXPECT_EQ(status, 2);
@@ -161,7 +161,7 @@ class ScriptedRun : public ::testing::Test {
     ::unsetenv("SONOPROBE_SCRIPT");
     if (old_display_.empty()) ::unsetenv("SONOPROBE_DISPLAY");
     else ::setenv("SONOPROBE_DISPLAY", old_display_.c_str(), 1);
-    platform_poll_reset();
+    session_poll_reset();
     script_reset();
     kbd_reset();
     fs::remove(path_);
@@ -171,7 +171,7 @@ class ScriptedRun : public ::testing::Test {
     ::setenv("SONOPROBE_SCRIPT", path_.c_str(), 1);
     char name[] = "sonoprobe";
     char* argv[] = {name, nullptr};
-    return platform_init(1, argv);
+    return session_init(1, argv);
   }
   std::string path_, old_display_;
 };
@@ -204,7 +204,7 @@ TEST_F(ScriptedRun, VersionArgumentPrintsAndReturnsZero) {
   char name[] = "sonoprobe", version[] = "--version";
   char* argv[] = {name, version, nullptr};
   testing::internal::CaptureStdout();
-  EXPECT_EQ(platform_init(2, argv), 0);
+  EXPECT_EQ(session_init(2, argv), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Sonoprobe " SONOPROBE_VERSION "\n");
 }
 
@@ -214,7 +214,7 @@ TEST_F(ScriptedRun, HelpArgumentListsTheSettingsAndTheAudioDevices) {
   char name[] = "sonoprobe", help[] = "--help";
   char* argv[] = {name, help, nullptr};
   testing::internal::CaptureStdout();
-  EXPECT_EQ(platform_init(2, argv), 0);
+  EXPECT_EQ(session_init(2, argv), 0);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("  SONOPROBE_AUDIO_IN "), std::string::npos) << out;
   EXPECT_NE(out.find("Audio output devices:\n      (none found)\nAudio capture devices:\n      (none found)\n"),

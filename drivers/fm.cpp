@@ -1,4 +1,4 @@
-#include "sound/fm.h"
+#include "drivers/fm.h"
 
 #include <cstring>
 

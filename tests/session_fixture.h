@@ -1,4 +1,4 @@
-// The platform as every test that drives it starts: a virtual clock at 0, the input poll's hooks
+// The session as every test that drives it starts: a virtual clock at 0, the input poll's hooks
 // set but a poll never idle, empty keyboard and mouse queues (a mouse driver present), a silent
 // speaker, no port claimed, no script, a fresh heap of the default size, the surface before
 // initgraph, and the toolkit and the pointer at their start values. Each module's own reset
@@ -16,15 +16,15 @@
 #include "machine/ports.h"
 #include "machine/speaker.h"
 #include "pointer/pointer.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
+#include "runtime/session.h"
 #include "xview/xview.h"
 
-namespace platform_test {
+namespace session_test {
 
-inline void reset_platform() {
+inline void reset_session() {
   clock_init(true);
-  platform_poll_reset();
+  session_poll_reset();
   kbd_reset();
   mouse_reset_state();
   speaker_reset();
@@ -36,10 +36,10 @@ inline void reset_platform() {
   ptr_reset();
 }
 
-}  // namespace platform_test
+}  // namespace session_test
 
-class PlatformTest : public ::testing::Test {
+class SessionTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform_test::reset_platform(); }
-  void TearDown() override { platform_test::reset_platform(); }
+  void SetUp() override { session_test::reset_session(); }
+  void TearDown() override { session_test::reset_session(); }
 };

@@ -1,4 +1,4 @@
-#include "sound/dsp.h"
+#include "drivers/dsp.h"
 
 #include "machine/clock.h"
 #include "machine/ports.h"
