@@ -450,6 +450,6 @@ void session_window_closed() {
 // recordings are completed.
 void session_display_lost() {
   std::fprintf(stderr, "sonoprobe: the display went away; the program ends (exit status %d)\n",
-               platform_display_lost_status);
-  session_exit(platform_display_lost_status);
+               session_display_lost_status);
+  session_exit(session_display_lost_status);
 }

@@ -61,7 +61,7 @@ constexpr int session_failed_status = 1;
 // names it; "" when none is open.
 std::string session_capture_device();
 // A run whose display went away ends with this status, once it has said so.
-constexpr int platform_display_lost_status = 1;
+constexpr int session_display_lost_status = 1;
 void session_note_failure();            // a requested file could not be written (already reported)
 
 // A harness that runs the program inside its own process (a fuzzer) ends each run here instead
@@ -77,5 +77,5 @@ using SessionCloseHandler = void (*)();
 void session_set_close_handler(SessionCloseHandler handler);   // null: nothing first
 [[noreturn]] void session_window_closed();
 // The window's display went away (the X server ended): one line says so, and the program ends
-// with platform_display_lost_status, its audio stopped first and its recordings completed.
+// with session_display_lost_status, its audio stopped first and its recordings completed.
 [[noreturn]] void session_display_lost();
