@@ -1,6 +1,6 @@
 #include "app/startup.h"
-#include "host/audio_web.h"
-#include "host/host_web.h"
+#include "host/web/audio_web.h"
+#include "host/web/host_web.h"
 #include "runtime/session.h"
 
 // The web build's program: the page's window and sound.

@@ -3,7 +3,7 @@
 // the clock's present; the worklet plays each write a fixed lag after that present, so writes
 // that arrive late by up to the lag (a busy page) still sound at the right sample, and between
 // writes the chip in the worklet plays on by itself.
-#include "host/audio_web.h"
+#include "host/web/audio_web.h"
 
 #include <emscripten.h>
 

@@ -3,7 +3,7 @@
 // page keeps painting and taking input.
 //
 // Sections: state - painting - input - the backend.
-#include "host/host_web.h"
+#include "host/web/host_web.h"
 
 #include <emscripten.h>
 
