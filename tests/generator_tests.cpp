@@ -11,17 +11,13 @@
 #include "machine/line_out.h"
 #include "machine/ports.h"
 #include "runtime/delay.h"
+#include "resets.h"
 
 namespace {
 
 class ToneInit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clock_init(true);
-    port_reset();
-    fm_shadow_reset();
-    gen_reset();
-  }
+  void SetUp() override { program_test::reset_program(); }
   void TearDown() override { port_reset(); }
 };
 

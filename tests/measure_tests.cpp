@@ -19,6 +19,7 @@
 #include "drivers/dsp.h"
 #include "drivers/fm.h"
 #include "testbench/card.h"
+#include "resets.h"
 
 namespace {
 
@@ -46,14 +47,9 @@ void instant_write(uint16_t port, uint8_t value) {
 class MeasureLevel : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_init(true);
-    port_reset();
-    gen_reset();
-    measure_reset();
-    dsp_access_reset();
+    program_test::reset_program();
     instant = InstantDsp{};
     port_register(0x22A, 5, instant_read, instant_write);
-    gfx_reset();
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
     moveto(0, 126);
@@ -227,10 +223,7 @@ TEST_F(MeasureLevel, CorrectionSearchAcrossARisingSweep) {
 
 class RetraceWait : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clock_init(true);
-    port_reset();
-  }
+  void SetUp() override { session_test::reset_session(); }
   void TearDown() override { port_reset(); }
 };
 
@@ -260,14 +253,7 @@ TEST_F(RetraceWait, ANonAnsweringPortCannotHangIt) {
 class BenchMeasure : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_init(true);
-    port_reset();
-    line_reset();
-    gen_reset();
-    measure_reset();
-    dsp_access_reset();
-    fm_shadow_reset();
-    gfx_reset();
+    program_test::reset_program();
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
   }
