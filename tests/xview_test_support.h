@@ -10,6 +10,7 @@
 #include "bgi/surface.h"
 #include "dos/mouse.h"
 #include "tests/session_fixture.h"
+#include "tools/xview_view.h"
 #include "xview/internal.h"
 
 namespace xview_test {
@@ -45,12 +46,7 @@ class Toolkit : public SessionTest {
 
   // An open-looking window on top: drawn, and front window for stretching and xv_call.
   View* top_window(int x, int y, int w, int h, const char* title = "") {
-    View* window = xv_create(XV_WINDOW);
-    window->x = static_cast<int16_t>(x);
-    window->y = static_cast<int16_t>(y);
-    window->width = static_cast<int16_t>(w);
-    window->height = static_cast<int16_t>(h);
-    std::strncpy(window->name, title, sizeof window->name - 1);
+    View* window = titled_window(x, y, w, h, title);
     xv_top_window = window;
     window->above = window->below = window;
     window->is_open = 1;

@@ -29,6 +29,7 @@
 #include "pointer/pointer.h"
 #include "runtime/session.h"
 #include "tools/xview_reference.h"
+#include "tools/xview_view.h"
 #include "xview/xview.h"
 
 namespace {
@@ -41,14 +42,6 @@ struct Demo {
   int steps = 0;
 };
 Demo demo;
-
-View* titled(int kind, int x, int y, const char* name) {
-  View* v = xv_create(kind);
-  v->x = static_cast<int16_t>(x);
-  v->y = static_cast<int16_t>(y);
-  std::strncpy(v->name, name, sizeof v->name - 1);
-  return v;
-}
 
 // ---- The check against a fresh rendering -------------------------------------------------
 

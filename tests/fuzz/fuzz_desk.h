@@ -18,6 +18,7 @@
 #include "pointer/pointer.h"
 #include "runtime/script.h"
 #include "runtime/session.h"
+#include "tools/xview_view.h"
 #include "xview/internal.h"
 
 namespace fuzz_desk {
@@ -27,14 +28,6 @@ struct Ended {
 };
 
 [[noreturn]] inline void throw_exit(int status) { throw Ended{status}; }
-
-inline View* titled(int kind, int x, int y, const char* name) {
-  View* v = xv_create(kind);
-  v->x = static_cast<int16_t>(x);
-  v->y = static_cast<int16_t>(y);
-  std::strncpy(v->name, name, sizeof v->name - 1);
-  return v;
-}
 
 struct Desk {
   View* main = nullptr;
