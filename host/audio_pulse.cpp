@@ -307,14 +307,14 @@ void stream_changed(pa_stream* s, void* data) {
 // until the server has made it.
 bool connect_stream(Stream* stream, bool capture, const std::string& server_name, bool wait,
                     std::string* message) {
-  pa_sample_spec spec{PA_SAMPLE_S16NE, capture ? pulse.capture_rate_hz : pulse.rate_hz, 1};
+  pa_sample_spec format{PA_SAMPLE_S16NE, capture ? pulse.capture_rate_hz : pulse.rate_hz, 1};
   pa_stream* s = pa_stream_new(pulse.context, capture ? "Sonoprobe line input" : "Sonoprobe line output",
-                               &spec, nullptr);
+                               &format, nullptr);
   if (!s) {
     if (message) *message = pa_strerror(pa_context_errno(pulse.context));
     return false;
   }
-  const int frames = static_cast<int>(uint64_t{pace_frames_at_48k} * spec.rate / 48000);
+  const int frames = static_cast<int>(uint64_t{pace_frames_at_48k} * format.rate / 48000);
   stream->stream = s;
   stream->frames = frames;
   stream->failed = false;

@@ -94,9 +94,9 @@ std::vector<std::string> device_names(int capture) {
 // The name the lists show for the system's default device.
 std::string default_name(int capture) {
   char* name = nullptr;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   std::string shown = "the system's default device";
-  if (SDL_GetDefaultAudioInfo(&name, &spec, capture) == 0 && name) shown = name;
+  if (SDL_GetDefaultAudioInfo(&name, &format, capture) == 0 && name) shown = name;
   SDL_free(name);
   return shown;
 }
