@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "app/generator.h"
-#include "app/help.h"
-#include "app/panel.h"
-#include "app/print.h"
+#include "generator/generator.h"
+#include "generator/help.h"
+#include "generator/panel.h"
+#include "analysis/print.h"
 #include "app/startup.h"
-#include "app/sweep.h"
-#include "app/tone.h"
+#include "analysis/sweep.h"
+#include "generator/tone.h"
 #include "pointer/pointer.h"
 #include "xview/xview.h"
 

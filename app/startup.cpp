@@ -1,15 +1,16 @@
 #include "app/startup.h"
 
-#include "app/generator.h"
+#include "app/controls.h"
+#include "generator/generator.h"
 #include "app/keys.h"
-#include "app/panel.h"
+#include "generator/panel.h"
 #include "bgi/graphics.h"
 #include "dos/console.h"
 #include "dos/dosfile.h"
 #include "machine/clock.h"
 #include "runtime/delay.h"
-#include "runtime/platform.h"
-#include "sound/fm.h"
+#include "runtime/session.h"
+#include "drivers/fm.h"
 #include "xview/xview.h"
 
 namespace {
@@ -46,10 +47,10 @@ void show_banner() {
 }
 
 int sonoprobe_main(int argc, char** argv) {
-  const int rc = platform_init(argc, argv);
+  const int rc = session_init(argc, argv);
   if (rc >= 0) return rc;
   // Closing the window ends the program wherever it is, and the tone must not outlive it.
-  platform_set_close_handler(fm_reset);
+  session_set_close_handler(fm_reset);
   show_banner();
   corr.corr_table.fill(1.0f);
   register_linked_graphics();
@@ -60,7 +61,7 @@ int sonoprobe_main(int argc, char** argv) {
   xv_open(panel.main_window);
   xv_main_loop(panel.main_window);
   // The loop returns only when the main window could not be opened (or was closed).
-  platform_exit(dos_fcloseall());
+  session_exit(dos_fcloseall());
 }
 
 void stop_program(View*) {
@@ -68,5 +69,5 @@ void stop_program(View*) {
   restorecrtmode();
   show_banner();
   _setcursortype(_NORMALCURSOR);
-  platform_exit(0);
+  session_exit(0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 
 namespace {
 

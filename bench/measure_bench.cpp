@@ -9,12 +9,14 @@
 #include <chrono>
 #include <string>
 
-#include "app/generator.h"
-#include "app/measure.h"
-#include "app/panel.h"
-#include "app/readout.h"
-#include "app/sweep.h"
+#include "app/controls.h"
+#include "generator/generator.h"
+#include "analysis/measure.h"
+#include "generator/panel.h"
+#include "generator/readout.h"
+#include "analysis/sweep.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/keyboard.h"
 #include "dos/memory.h"
 #include "host/audio.h"
@@ -23,21 +25,16 @@
 #include "machine/ports.h"
 #include "machine/vga_status.h"
 #include "runtime/delay.h"
-#include "xview/xview.h"
-#include "sound/dsp.h"
-#include "sound/fm.h"
+#include "xview/internal.h"
+#include "drivers/dsp.h"
+#include "drivers/fm.h"
 #include "testbench/card.h"
+#include "tests/resets.h"
 
 namespace {
 
 void start_bench(const char* dut) {
-  clock_init(true);
-  port_reset();
-  line_reset();
-  gen_reset();
-  measure_reset();
-  dsp_access_reset();
-  fm_shadow_reset();
+  program_test::reset_program();
   std::string message;
   if (!card_init(CardMode::bench, dut, nullptr, &message)) std::abort();
   tone_init();
@@ -61,10 +58,9 @@ BENCHMARK_CAPTURE(BM_DirectConversion, wire, "wire");
 // The measurements of a correction sweep: F-numbers 1 to 998 in block 7, one measure_level each
 // (500, 300 or 50 conversions by the frequency the multiplier shows), with the live plot.
 void BM_CorrectionSweepMeasurements(benchmark::State& state) {
-  gfx_reset();
+  start_bench("");
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
-  start_bench("");
   fm_set_block(tone_channel, 7);
   uint64_t conversions = 0;
   for (auto _ : state) {
@@ -93,12 +89,8 @@ void start_program(bool virtual_clock) {
   start_bench("");
   clock_init(virtual_clock);
   vga_status_attach();
-  kbd_reset();
   readout_reset();
   sweep_run_reset();
-  mem_init(mem_default_budget);
-  gfx_reset();
-  xv_build_window = xv_last_view = nullptr;
   xv_init(DETECT, 9);
   build_panel();
   xv_open(panel.main_window);

@@ -7,9 +7,10 @@
 
 #include <filesystem>
 
-#include "app/picture.h"
-#include "app/sweep_file.h"
+#include "analysis/picture.h"
+#include "analysis/sweep_file.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "machine/clock.h"
 #include "machine/ports.h"
 #include "machine/vga_status.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
+#include "runtime/session.h"
 
 namespace {
 constexpr uint64_t minute_us = 60'000'000;
@@ -37,7 +37,7 @@ void start() {
   mouse_reset_state();
   script_reset();
   load_minute_script();
-  platform_poll_setup(false);
+  session_poll_setup(false);
 }
 
 // The worst case: a loop that never idles, reading a port and polling the keyboard each turn
@@ -52,7 +52,7 @@ void BM_BusyPollingMinute(benchmark::State& state) {
       ++polls;
     }
   }
-  platform_poll_reset();
+  session_poll_reset();
   state.counters["polls_per_minute"] = static_cast<double>(polls) / static_cast<double>(state.iterations());
   state.counters["polls_per_s"] = benchmark::Counter(static_cast<double>(polls), benchmark::Counter::kIsRate);
 }
@@ -69,7 +69,7 @@ void BM_IdleEventLoopMinute(benchmark::State& state) {
       mouse_read(&b, &x, &y);
     }
   }
-  platform_poll_reset();
+  session_poll_reset();
 }
 BENCHMARK(BM_IdleEventLoopMinute)->Unit(benchmark::kMillisecond);
 }  // namespace

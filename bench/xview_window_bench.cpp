@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/memory.h"
 #include "dos/mouse.h"
 #include "machine/clock.h"
 #include "pointer/pointer.h"
-#include "runtime/platform.h"
-#include "xview/xview.h"
+#include "runtime/session.h"
+#include "xview/internal.h"
 
 namespace {
 
 void start_toolkit() {
   clock_init(true);
-  platform_poll_reset();
+  session_poll_reset();
   mouse_reset_state();
   mouse_enable(true);
   mem_init(mem_default_budget);

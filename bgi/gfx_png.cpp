@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bgi/gfx_state.h"
+#include "bgi/surface.h"
 
 namespace {
 

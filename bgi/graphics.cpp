@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bgi/gfx_state.h"
+#include "bgi/surface.h"
 
 char EGAVGA_driver_far[] = "EGAVGA linked-in driver";
 char small_font_far[] = "LITT linked-in font";

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // ---- Constants with their BGI values ------------------------------------------------------------
 enum graphics_drivers { DETECT = 0, EGA = 3, VGA = 9 };
@@ -124,17 +123,7 @@ void putimage(int left, int top, const void* bitmap, int op);
 // The extents a saved block was made with: columns - 1 and rows - 1 (either pointer may be null).
 void gfx_image_extents(const void* bitmap, int* width_extent, int* height_extent);
 
-// ---- The surface as the host and the tests see it (graphics.cpp, gfx_png.cpp) -------------------
+// ---- The screen's size ----------------------------------------------------------------------------
+// The surface as the host, the screenshots and the tests read it is bgi/surface.h.
 constexpr int gfx_width = 640;
 constexpr int gfx_height = 480;
-const uint8_t* gfx_pixels();             // gfx_width * gfx_height colour indices, row by row
-uint32_t gfx_display_rgb(int index);     // what index 0-15 shows now, 0xRRGGBB
-uint64_t gfx_change_count();             // moves on at every change of pixels or palette
-bool gfx_graphics_mode();                // true between initgraph and restorecrtmode/closegraph
-// A 640 x 480 screenshot in the current palette's colours; on failure no file is left and
-// *message says why.
-bool gfx_write_png(const char* path, std::string* message = nullptr);
-// The rectangle's pixels (screen coordinates, corners included) as a PNG; false when it does
-// not lie on the screen or the file cannot be written whole (no file is left then).
-bool gfx_write_png_rect(const char* path, int left, int top, int right, int bottom, std::string* message = nullptr);
-void gfx_reset();                        // everything as before initgraph (tests)

@@ -8,18 +8,23 @@ struct Hooks {
   DosInputPollHook input_poll = nullptr;
   DosExitHook exit = nullptr;
   DosWindowClosedHook window_closed = nullptr;
+  DosDelayHook delay = nullptr;
 };
 Hooks hooks;
 DosDisplayLostHook display_lost_hook = nullptr;
 }  // namespace
 
 void dos_set_hooks(DosInputPollHook input_poll, DosExitHook exit,
-                   DosWindowClosedHook window_closed) {
-  hooks = Hooks{input_poll, exit, window_closed};
+                   DosWindowClosedHook window_closed, DosDelayHook delay) {
+  hooks = Hooks{input_poll, exit, window_closed, delay};
 }
 
 void dos_input_poll(DosPollSource source) {
   if (hooks.input_poll) hooks.input_poll(source);
+}
+
+void dos_delay(unsigned ms) {
+  if (hooks.delay) hooks.delay(ms);
 }
 
 void dos_exit(int status) {

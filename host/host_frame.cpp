@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "bgi/fonts.h"
+#include "bgi/surface.h"
 #include "dos/mouse.h"
 
 // ---- Placement -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/console.h"
 
 // ---- Placement -----------------------------------------------------------------------------

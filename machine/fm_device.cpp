@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chip/file_read.h"
-#include "chip/opl_log.h"
-#include "chip/wav.h"
+#include "formats/file_read.h"
+#include "formats/opl_log.h"
+#include "formats/wav.h"
 #include "machine/clock.h"
 #include "machine/line_out.h"
 #include "machine/ports.h"

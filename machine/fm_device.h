@@ -8,7 +8,7 @@
 // the same clock time in either clock mode.
 //
 // Recordings: the line output as a WAV file, and every register write as a log line
-// "<sample> <reg> <value>" (chip/opl_log.h) that tools/opl-render plays back.
+// "<sample> <reg> <value>" (formats/opl_log.h) that tools/opl-render plays back.
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "machine/clock.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
+#include "runtime/session.h"
 
 // The DOS delay() spun on the timer while the keyboard interrupt went on taking keys. Here a
 // virtual clock simply moves on. A real one sleeps to an absolute deadline (so early or late
@@ -24,7 +24,7 @@ void delay(unsigned ms) {
   const bool virtual_clock = clock_virtual();
   uint64_t deadline = clock_us() + uint64_t{ms} * 1000;
   for (;;) {
-    if (!virtual_clock) platform_pump_host();
+    if (!virtual_clock) session_pump_host();
     script_run_due();
     uint64_t now = clock_us();
     if (now >= deadline) return;

@@ -6,12 +6,13 @@
 #include <deque>
 
 #include "bgi/graphics.h"
-#include "chip/file_read.h"
+#include "bgi/surface.h"
+#include "formats/file_read.h"
 #include "dos/hooks.h"
 #include "dos/keyboard.h"
 #include "dos/mouse.h"
 #include "machine/clock.h"
-#include "runtime/platform.h"
+#include "runtime/session.h"
 
 // ---- Parsing -------------------------------------------------------------------------------
 // A line is a command word and its arguments, separated by blanks. A word starting with '#'
@@ -277,7 +278,7 @@ void carry_out(const ScriptCommand& c) {
       std::string why;
       if (!gfx_write_png(c.text.c_str(), &why)) {
         std::fprintf(stderr, "sonoprobe: script line %d: %s\n", c.line, why.c_str());
-        platform_note_failure();
+        session_note_failure();
       }
       break;
     }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "chip/wav.h"
+#include "formats/wav.h"
 #include "machine/line_out.h"
 
 namespace {

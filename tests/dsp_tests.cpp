@@ -6,7 +6,8 @@
 #include "machine/clock.h"
 #include "machine/dsp_device.h"
 #include "machine/ports.h"
-#include "sound/dsp.h"
+#include "drivers/dsp.h"
+#include "resets.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ void scripted_write(uint16_t port, uint8_t value) {
 class DspAccess : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_init(true);
-    port_reset();
-    dsp_access_reset();
+    program_test::reset_program();
     scripted = ScriptedDsp{};
     port_register(0x22A, 5, scripted_read, scripted_write);
   }
@@ -131,9 +130,7 @@ int16_t fake_line_input(uint64_t clock_us) {
 class DspDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_init(true);
-    port_reset();
-    dsp_access_reset();
+    program_test::reset_program();
     fake_line = FakeLine{};
     dsp_device_attach(fake_line_input);
   }

@@ -12,7 +12,7 @@
 #include <numbers>
 #include <string>
 
-#include "chip/wav.h"
+#include "formats/wav.h"
 #include "machine/line_out.h"
 #include "testbench/dut.h"
 

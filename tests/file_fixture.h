@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/graph.h"
-#include "app/picture.h"
-#include "app/sweep_file.h"
+#include "analysis/graph.h"
+#include "analysis/picture.h"
+#include "analysis/sweep_file.h"
 #include "panel_fixture.h"
 
 namespace fs = std::filesystem;

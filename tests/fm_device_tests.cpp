@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "chip/opl_log.h"
-#include "chip/wav.h"
+#include "formats/opl_log.h"
+#include "formats/wav.h"
 #include "machine/fm_device.h"
 #include "machine/line_out.h"
 

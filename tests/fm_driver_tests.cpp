@@ -7,7 +7,7 @@
 
 #include "machine/clock.h"
 #include "machine/ports.h"
-#include "sound/fm.h"
+#include "drivers/fm.h"
 
 namespace {
 

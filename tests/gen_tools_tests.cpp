@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sweep_file.h"
+#include "analysis/sweep_file.h"
 #include "tests/tool_run.h"
 
 namespace {

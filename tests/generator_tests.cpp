@@ -4,58 +4,22 @@
 #include <cstring>
 #include <vector>
 
-#include "app/generator.h"
+#include "generator/generator.h"
 #include "fm_register_file.h"
 #include "machine/clock.h"
 #include "machine/fm_device.h"
 #include "machine/line_out.h"
 #include "machine/ports.h"
 #include "runtime/delay.h"
+#include "resets.h"
 
 namespace {
 
 class ToneInit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clock_init(true);
-    port_reset();
-    fm_shadow_reset();
-    gen_reset();
-  }
+  void SetUp() override { program_test::reset_program(); }
   void TearDown() override { port_reset(); }
 };
-
-TEST(GeneratorState, StartValues) {
-  const GeneratorState g;
-  const SweepState sw;
-  const CorrectionState co;
-  EXPECT_EQ(g.cur_fnum, 577);
-  EXPECT_EQ(g.base_freq, 440.0f);
-  EXPECT_EQ(g.freq_step, 1.0f);
-  EXPECT_EQ(g.mult_index, 2);
-  EXPECT_EQ(g.mult_factor, 1.0f);
-  EXPECT_EQ(g.prev_mult_index, 2);
-  EXPECT_EQ(g.mult_unlocked, 1);
-  EXPECT_EQ(g.carrier_atten, 0);
-  EXPECT_EQ(g.modulator_atten, 0);
-  EXPECT_EQ(g.readout_colour, 10);
-  EXPECT_EQ(g.readout_size, 2);
-  EXPECT_EQ(co.ref_freq, 500.0f);
-  EXPECT_EQ(sw.sweep_start_fnum, 577);
-  EXPECT_EQ(sw.sweep_stop_fnum, 577);
-  EXPECT_EQ(sw.step_delay_ms, 1);
-  EXPECT_EQ(sw.step_delay_unit, 1);
-  EXPECT_EQ(sw.burst_on_time, 0);
-  EXPECT_EQ(sw.burst_off_time, 0);
-  EXPECT_EQ(co.corr_on, 0);
-  EXPECT_EQ(g.help_pending, 1);
-  EXPECT_EQ(sw.curve_index, 0);
-  EXPECT_EQ(sw.point_count, 1);
-  for (float f : co.corr_table) ASSERT_EQ(f, 1.0f);
-  for (uint8_t b : sw.sweep_buffer) ASSERT_EQ(b, 0);
-  EXPECT_STREQ(g.title, "Sonoprobe 1.41");
-  EXPECT_EQ(PanelViews{}.main_window, nullptr);
-}
 
 TEST(GeneratorState, FnumPerHzIsTheSinglePrecisionQuotient) {
   const float quotient = GeneratorState{}.fnum_per_hz;

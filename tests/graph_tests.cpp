@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/graph.h"
+#include "analysis/graph.h"
+#include "bgi/surface.h"
+#include "generator/panel.h"
 #include "panel_fixture.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bgi/surface.h"
 #include "tests/test_case_name.h"
 
 #include <cctype>

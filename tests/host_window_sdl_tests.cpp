@@ -11,13 +11,14 @@
 #include <string>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/console.h"
 #include "dos/keyboard.h"
 #include "dos/mouse.h"
 #include "host/host_keymap.h"
 #include "host/host_sdl.h"
 #include "machine/clock.h"
-#include "runtime/platform.h"
+#include "runtime/session.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ class HostWindow : public ::testing::Test {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // no GL driver loaded into the tests
     fake_now_us = 1'000'000;
     host_sdl_set_time_source(fake_time);
-    platform_poll_reset();   // input polls never count as idle here
+    session_poll_reset();   // input polls never count as idle here
     clock_init(true);
     kbd_reset();
     mouse_reset_state();
@@ -230,7 +231,7 @@ TEST_F(HostWindowDeathTest, ClosingTheWindowEndsTheProgramAtOnceAfterItsHandler)
           int driver = DETECT;
           int mode = 0;
           if (graphics) initgraph(&driver, &mode, "");
-          platform_set_close_handler(say_silenced);
+          session_set_close_handler(say_silenced);
           push_close();
           pump();
           std::fprintf(stderr, "still running\n");
@@ -244,7 +245,7 @@ TEST_F(HostWindowDeathTest, WithoutAHandlerTheCloseStillEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        platform_set_close_handler(nullptr);
+        session_set_close_handler(nullptr);
         push_close();
         pump();
         std::exit(3);

@@ -5,14 +5,14 @@
 #include "dos/dos.h"
 #include "dos/keyboard.h"
 #include "machine/clock.h"
-#include "runtime/platform.h"
+#include "runtime/session.h"
 
 namespace {
 class Keyboard : public ::testing::Test {
  protected:
   void SetUp() override {
     clock_init(true);
-    platform_poll_reset();
+    session_poll_reset();
     kbd_reset();
   }
   void TearDown() override { kbd_reset(); }
@@ -210,6 +210,6 @@ TEST_F(Keyboard, EveryReadIsAPollThatCostsClockTime) {
   uint16_t key;
   bios_key_peek(&key);
   bios_shift_state();
-  EXPECT_EQ(clock_us() - before, 3 * platform_poll_cost_us);
+  EXPECT_EQ(clock_us() - before, 3 * session_poll_cost_us);
 }
 }  // namespace

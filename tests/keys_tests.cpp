@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/help.h"
+#include "bgi/surface.h"
+#include "generator/help.h"
 #include "app/keys.h"
-#include "app/tone.h"
+#include "generator/panel.h"
+#include "generator/tone.h"
 #include "panel_fixture.h"
 #include "runtime/settings.h"
 #include "pointer/pointer.h"

@@ -6,17 +6,20 @@
 #include <limits>
 #include <vector>
 
-#include "app/generator.h"
-#include "app/measure.h"
+#include "generator/generator.h"
+#include "analysis/measure.h"
+#include "generator/retrace.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "machine/clock.h"
 #include "machine/line_out.h"
 #include "machine/ports.h"
 #include "machine/vga_status.h"
 #include "runtime/delay.h"
-#include "sound/dsp.h"
-#include "sound/fm.h"
+#include "drivers/dsp.h"
+#include "drivers/fm.h"
 #include "testbench/card.h"
+#include "resets.h"
 
 namespace {
 
@@ -44,14 +47,9 @@ void instant_write(uint16_t port, uint8_t value) {
 class MeasureLevel : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_init(true);
-    port_reset();
-    gen_reset();
-    measure_reset();
-    dsp_access_reset();
+    program_test::reset_program();
     instant = InstantDsp{};
     port_register(0x22A, 5, instant_read, instant_write);
-    gfx_reset();
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
     moveto(0, 126);
@@ -225,10 +223,7 @@ TEST_F(MeasureLevel, CorrectionSearchAcrossARisingSweep) {
 
 class RetraceWait : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clock_init(true);
-    port_reset();
-  }
+  void SetUp() override { session_test::reset_session(); }
   void TearDown() override { port_reset(); }
 };
 
@@ -258,14 +253,7 @@ TEST_F(RetraceWait, ANonAnsweringPortCannotHangIt) {
 class BenchMeasure : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_init(true);
-    port_reset();
-    line_reset();
-    gen_reset();
-    measure_reset();
-    dsp_access_reset();
-    fm_shadow_reset();
-    gfx_reset();
+    program_test::reset_program();
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
   }

@@ -23,9 +23,9 @@
 
 #include "app/startup.h"
 #include "dos/memory.h"
-#include "runtime/platform.h"
+#include "runtime/session.h"
 #include "tests/program_run.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ ChildResult run_program_in_child(const WorkDir& dir, const RunSetup& s) {
     setenv("SONOPROBE_SCRIPT", script.c_str(), 1);
     setenv("SONOPROBE_MEMORY", s.memory.c_str(), 1);
     setenv("SONOPROBE_MOUSE", s.mouse ? "on" : "off", 1);
-    platform_set_exit_hook(report_end);
+    session_set_exit_hook(report_end);
     char name[] = "sonoprobe";
     char* argv[] = {name, nullptr};
     report_end(sonoprobe_main(1, argv));

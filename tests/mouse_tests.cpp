@@ -3,14 +3,14 @@
 #include "dos/dos.h"
 #include "dos/mouse.h"
 #include "machine/clock.h"
-#include "runtime/platform.h"
+#include "runtime/session.h"
 
 namespace {
 class MouseDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     clock_init(true);
-    platform_poll_reset();
+    session_poll_reset();
     mouse_reset_state();
   }
   void TearDown() override { mouse_reset_state(); }

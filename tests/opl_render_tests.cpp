@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chip/opl2.h"
-#include "chip/opl_log.h"
+#include "formats/opl_log.h"
 
 namespace {
 

@@ -7,20 +7,22 @@
 
 #include <string>
 
-#include "app/generator.h"
-#include "app/panel.h"
-#include "app/readout.h"
+#include "app/controls.h"
+#include "generator/generator.h"
+#include "generator/panel.h"
+#include "generator/readout.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "fm_register_file.h"
 #include "machine/vga_status.h"
-#include "sound/fm.h"
-#include "tests/platform_fixture.h"
-#include "xview/xview.h"
+#include "drivers/fm.h"
+#include "tests/session_fixture.h"
+#include "xview/internal.h"
 
-class PanelTest : public PlatformTest {
+class PanelTest : public SessionTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    SessionTest::SetUp();
     fm_regs_attach();
     vga_status_attach();
     fm_shadow_reset();

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/tone.h"
+#include "generator/panel.h"
+#include "generator/tone.h"
 #include "panel_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "generator/panel.h"
 #include "file_fixture.h"
 #include "dos/dosfile.h"
 

@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/graph.h"
-#include "app/print.h"
+#include "analysis/graph.h"
+#include "bgi/surface.h"
+#include "generator/panel.h"
+#include "analysis/print.h"
 #include "panel_fixture.h"
 #include "runtime/settings.h"
 #include "tests/cups_server.h"

@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/readout.h"
+#include "generator/readout.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 
 namespace {
 

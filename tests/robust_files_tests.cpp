@@ -14,8 +14,8 @@
 
 #include "dos/keyboard.h"
 #include "machine/clock.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
+#include "runtime/session.h"
 #include "tests/program_run.h"
 
 namespace {
@@ -149,7 +149,7 @@ class StopSignal : public ::testing::Test {
   ::setenv("SONOPROBE_OPL_LOG", log.c_str(), 1);
   char name[] = "sonoprobe";
   char* argv[] = {name, nullptr};
-  if (platform_init(1, argv) != -1) std::exit(9);
+  if (session_init(1, argv) != -1) std::exit(9);
   while (getch() != 'a') {}
   std::raise(SIGTERM);
   for (;;) kbhit();

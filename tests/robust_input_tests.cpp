@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sweep_file.h"
+#include "analysis/sweep_file.h"
 #include "tests/program_run.h"
 
 namespace {

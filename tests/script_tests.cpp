@@ -13,8 +13,8 @@
 #include "dos/mouse.h"
 #include "machine/clock.h"
 #include "runtime/delay.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
+#include "runtime/session.h"
 
 namespace {
 std::vector<ScriptCommand> parsed(std::string_view text) {
@@ -141,7 +141,7 @@ class ScriptRunner : public ::testing::Test {
  protected:
   void SetUp() override {
     clock_init(true);
-    platform_poll_reset();
+    session_poll_reset();
     kbd_reset();
     mouse_reset_state();
     script_reset();

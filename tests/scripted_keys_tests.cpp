@@ -10,32 +10,33 @@
 
 #include "machine/clock.h"
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/keyboard.h"
 #include "dos/mouse.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
+#include "runtime/session.h"
 #include "pointer/pointer.h"
-#include "tests/platform_fixture.h"
+#include "tests/session_fixture.h"
 #include "tests/test_paths.h"
 
 namespace {
 
-class ScriptedKeys : public PlatformTest {
+class ScriptedKeys : public SessionTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    SessionTest::SetUp();
     path_ = test_temp_path("scripted-keys.txt");
   }
   void TearDown() override {
     mouse_enable(true);
-    PlatformTest::TearDown();
+    SessionTest::TearDown();
     std::filesystem::remove(path_);
   }
   void load(const std::string& text) {
     std::ofstream(path_) << text;
     std::string error;
     ASSERT_TRUE(script_load(path_, &error)) << error;
-    platform_poll_setup(false);
+    session_poll_setup(false);
   }
   // Comes soon after a command due at `due_us`: a few polls, not the next command's time.
   static void soon_after(uint64_t due_us) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/generator.h"
+#include "generator/generator.h"
 #include "app/startup.h"
 #include "dos/console.h"
 #include "machine/clock.h"

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/sweep_file.h"
+#include "analysis/sweep_file.h"
 #include "dos/memory.h"
+#include "generator/panel.h"
 #include "machine/speaker.h"
 #include "file_fixture.h"
 

@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app/burst.h"
-#include "app/sweep.h"
-#include "app/measure.h"
-#include "app/tone.h"
+#include "analysis/burst.h"
+#include "generator/panel.h"
+#include "analysis/sweep.h"
+#include "analysis/measure.h"
+#include "generator/tone.h"
 #include "panel_fixture.h"
 #include "testbench/card.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
-#include "sound/dsp.h"
+#include "runtime/session.h"
+#include "drivers/dsp.h"
 #include "test_paths.h"
 
 namespace {

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/tone.h"
+#include "app/controls.h"
+#include "generator/panel.h"
+#include "generator/tone.h"
 #include "panel_fixture.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Runs one of the built command-line tools the way a user does, through the shell, and keeps its
-// exit status, standard output and standard error.
+// exit status, standard output and standard error. The built programs' paths and the file
+// reading are program_run.h's, which runs a program as its own process under limits.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/program_run.h"
 #include "tests/test_paths.h"
 
 struct ToolRun {
@@ -16,12 +16,8 @@ struct ToolRun {
   std::string out, err;
 };
 
-inline std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+// A whole file's bytes ("" when it cannot be read): the one reader of the run helpers.
+inline std::string read_text_file(const std::string& path) { return program_run::read_all(path); }
 
 inline std::string shell_quote(const std::string& s) {
   std::string q = "'";
@@ -49,5 +45,5 @@ inline ToolRun run_command(const std::string& command_line, const std::string& s
 // shell_quote). stdout_to, when given, is where standard output goes instead (run.out is then
 // empty).
 inline ToolRun run_tool(const std::string& tool, const std::string& args, const std::string& stdout_to = "") {
-  return run_command(shell_quote(std::string(SONOPROBE_BINARY_DIR) + "/" + tool) + " " + args, stdout_to);
+  return run_command(shell_quote(program_run::program_path(tool)) + " " + args, stdout_to);
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "chip/wav.h"
+#include "formats/wav.h"
 
 namespace {
 

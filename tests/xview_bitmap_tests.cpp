@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bgi/surface.h"
 #include "tests/xview_test_support.h"
 
 namespace {

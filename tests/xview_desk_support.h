@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bgi/surface.h"
 #include "tests/xview_test_support.h"
 #include "tools/xview_reference.h"
+#include "tools/xview_view.h"
 
 namespace xview_desk {
 
@@ -66,32 +68,20 @@ inline std::string reference_difference() {
 }
 
 // The platform's start with the toolkit started on the 640 x 480 screen.
-class Desk : public PlatformTest {
+class Desk : public SessionTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    SessionTest::SetUp();
     xv_init(DETECT, VGAHI);
     loop_hook = nullptr;
   }
 
   // A window with a title; it covers x..x + w, y..y + h.
   View* window(int x, int y, int w, int h, const char* title) {
-    View* win = xv_create(XV_WINDOW);
-    win->x = static_cast<int16_t>(x);
-    win->y = static_cast<int16_t>(y);
-    win->width = static_cast<int16_t>(w);
-    win->height = static_cast<int16_t>(h);
-    std::strncpy(win->name, title, sizeof win->name - 1);
-    return win;
+    return titled_window(x, y, w, h, title);
   }
 
-  View* control(int kind, int x, int y, const char* name) {
-    View* c = xv_create(kind);
-    c->x = static_cast<int16_t>(x);
-    c->y = static_cast<int16_t>(y);
-    std::strncpy(c->name, name, sizeof c->name - 1);
-    return c;
-  }
+  View* control(int kind, int x, int y, const char* name) { return titled(kind, x, y, name); }
 
   // Screen position of a point given relative to a window's client area.
   static int screen_x(const View* win, int client_x) { return win->x + xv_client_left + client_x; }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bgi/surface.h"
 #include "tests/xview_test_support.h"
 
 namespace {

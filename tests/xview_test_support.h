@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/mouse.h"
-#include "tests/platform_fixture.h"
-#include "xview/xview.h"
+#include "tests/session_fixture.h"
+#include "tools/xview_view.h"
+#include "xview/internal.h"
 
 namespace xview_test {
 
@@ -34,22 +36,17 @@ inline void start_graphics() {
 }
 
 // The platform's start with graphics on and no mouse driver.
-class Toolkit : public PlatformTest {
+class Toolkit : public SessionTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    SessionTest::SetUp();
     mouse_enable(false);
     start_graphics();
   }
 
   // An open-looking window on top: drawn, and front window for stretching and xv_call.
   View* top_window(int x, int y, int w, int h, const char* title = "") {
-    View* window = xv_create(XV_WINDOW);
-    window->x = static_cast<int16_t>(x);
-    window->y = static_cast<int16_t>(y);
-    window->width = static_cast<int16_t>(w);
-    window->height = static_cast<int16_t>(h);
-    std::strncpy(window->name, title, sizeof window->name - 1);
+    View* window = titled_window(x, y, w, h, title);
     xv_top_window = window;
     window->above = window->below = window;
     window->is_open = 1;

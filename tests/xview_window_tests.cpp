@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bgi/surface.h"
 #include "tests/xview_desk_support.h"
 
 namespace {

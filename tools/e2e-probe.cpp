@@ -30,7 +30,8 @@
 #include <vector>
 
 #include "bgi/graphics.h"
-#include "chip/wav.h"
+#include "bgi/surface.h"
+#include "formats/wav.h"
 
 namespace {
 

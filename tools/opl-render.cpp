@@ -9,8 +9,8 @@
 #include <string>
 
 #include "chip/opl2.h"
-#include "chip/opl_log.h"
-#include "chip/wav.h"
+#include "formats/opl_log.h"
+#include "formats/wav.h"
 
 namespace {
 

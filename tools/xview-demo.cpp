@@ -20,14 +20,16 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/memory.h"
 #include "host/audio_pulse.h"
 #include "host/audio_sdl.h"
 #include "host/host_sdl.h"
 #include "machine/speaker.h"
 #include "pointer/pointer.h"
-#include "runtime/platform.h"
+#include "runtime/session.h"
 #include "tools/xview_reference.h"
+#include "tools/xview_view.h"
 #include "xview/xview.h"
 
 namespace {
@@ -40,14 +42,6 @@ struct Demo {
   int steps = 0;
 };
 Demo demo;
-
-View* titled(int kind, int x, int y, const char* name) {
-  View* v = xv_create(kind);
-  v->x = static_cast<int16_t>(x);
-  v->y = static_cast<int16_t>(y);
-  std::strncpy(v->name, name, sizeof v->name - 1);
-  return v;
-}
 
 // ---- The check against a fresh rendering -------------------------------------------------
 
@@ -174,7 +168,7 @@ void close_parent(View* button) { xv_close(button->parent); }
 
 void hook() {
   report();
-  if (xv_event == 'q' || xv_event == 'Q') platform_exit(0);
+  if (xv_event == 'q' || xv_event == 'Q') session_exit(0);
   if (xv_event >= '1' && xv_event <= '3') xv_open(demo.windows[xv_event - '1']);
   if (xv_event == 'b') xv_send_back();
   if (xv_event == 'c') close_front();
@@ -238,12 +232,12 @@ View* build_window(const char* name, int x, int y, int w, int h, int colour) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (audio_sdl_driver_chosen()) platform_set_backends(&host_sdl, {&audio_sdl});
-  else platform_set_backends(&host_sdl, {&audio_pulse, &audio_sdl});
-  const int status = platform_init(argc, argv);
+  if (audio_sdl_driver_chosen()) session_set_backends(&host_sdl, {&audio_sdl});
+  else session_set_backends(&host_sdl, {&audio_pulse, &audio_sdl});
+  const int status = session_init(argc, argv);
   if (status >= 0) return status;
   xv_init(DETECT, VGAHI);
-  if (!gfx_graphics_mode()) platform_exit(1);
+  if (!gfx_graphics_mode()) session_exit(1);
   demo.desk = build_desk();
   demo.windows[0] = build_window("Alpha", 120, 60, 260, 180, LIGHTBLUE);
   demo.windows[1] = build_window("Beta", 220, 140, 260, 180, LIGHTRED);
@@ -255,5 +249,5 @@ int main(int argc, char** argv) {
   xv_event_hook = hook;
   std::atexit(report_at_exit);
   xv_main_loop(demo.desk);
-  platform_exit(0);
+  session_exit(0);
 }

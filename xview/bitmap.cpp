@@ -13,7 +13,7 @@
 #include "bgi/graphics.h"
 #include "dos/dosfile.h"
 #include "dos/memory.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 int16_t xv_bitmap_palette = 1;
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "dos/hooks.h"
 #include "dos/memory.h"
 #include "machine/clock.h"
 #include "machine/speaker.h"
-#include "runtime/delay.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 int16_t xv_ok = 1;
 
@@ -116,7 +116,7 @@ void xv_block_free(XvBlock* block) {
 
 void xv_out_of_memory() {
   sound(1000);
-  delay(10);
+  dos_delay(10);
   nosound();
   xv_ok = 0;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bgi/graphics.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 namespace {
 

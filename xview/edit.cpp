@@ -8,7 +8,7 @@
 
 #include "bgi/graphics.h"
 #include "dos/keyboard.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 char xv_last_entry[xv_text_size] = "";
 

@@ -7,7 +7,7 @@
 #include "bgi/graphics.h"
 #include "dos/dosfile.h"
 #include "pointer/pointer.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 // The 16-colour scheme; xv_init adapts it to smaller displays.
 int16_t xv_face_colour = 7;

@@ -8,7 +8,7 @@
 
 #include "bgi/graphics.h"
 #include "pointer/pointer.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 View* xv_list_root = nullptr;
 View* xv_list_choice = nullptr;

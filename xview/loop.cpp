@@ -18,7 +18,7 @@
 #include "bgi/graphics.h"
 #include "dos/keyboard.h"
 #include "pointer/pointer.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 int16_t xv_event = -1;
 View* xv_hit_view = nullptr;

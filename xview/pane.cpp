@@ -7,7 +7,7 @@
 // including, write_pos, so at most last_index characters are kept. The page on display shows
 // top_pos up to draw_pos, the next character to render.
 #include "bgi/graphics.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 int16_t xv_pane_page_limit = -1;
 

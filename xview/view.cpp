@@ -5,7 +5,7 @@
 #include "bgi/graphics.h"
 #include "dos/memory.h"
 #include "pointer/pointer.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 View* xv_build_window = nullptr;
 View* xv_last_view = nullptr;

@@ -12,7 +12,7 @@
 
 #include "bgi/graphics.h"
 #include "pointer/pointer.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 int16_t xv_quit = 0;
 int16_t xv_overlap = 0;

@@ -1,18 +1,19 @@
-// XVIEW: the toolkit's public face. Every window and control is one View record; the
-// application creates them with xv_create, fills in their public fields by plain assignment and
-// hands the main window to xv_main_loop.
+// XVIEW: the toolkit's public face, what the application and the demo use. Every window and
+// control is one View record; the application creates them with xv_create, fills in their
+// public fields by plain assignment and hands the main window to xv_main_loop. The toolkit's
+// own working calls and state (the window manager's, the blocks', the panes', the editor's)
+// are xview/internal.h, for the toolkit's files and its tests.
 //
 // Section index
 //   1. Kinds, handlers, the View record
 //   2. Creation state and creation        (view.cpp)
 //   3. Colour scheme and start-up         (init.cpp)
 //   4. Drawing and viewports              (draw.cpp)
-//   5. Stored screen blocks and bitmaps   (block.cpp, bitmap.cpp)
+//   5. Memory                             (block.cpp)
 //   6. Text panes                         (pane.cpp)
 //   7. Window manager                     (window.cpp)
 //   8. Event loop                         (loop.cpp)
-//   9. Text entry                         (edit.cpp)
-//  10. Pop-up lists                       (list.cpp)
+//   9. Pop-up lists                       (list.cpp)
 //
 // Geometry: a View covers x..x + width and y..y + height, both ends included (width 99 is 100
 // pixels). A window's x, y are screen pixels; a control's are relative to its window's client
@@ -131,12 +132,9 @@ struct View {
 
 // ---- 2. Creation state and creation (view.cpp) ---------------------------------------------
 
-extern View* xv_build_window;   // window most recently created; new controls join it
 extern View* xv_last_view;      // View most recently created; xv_add_item adds to it
 extern View* xv_top_window;     // front window, null while none is open
 extern int16_t xv_full_redraw;  // set while a whole window (or a retitled control) is drawn
-extern int16_t xv_pane_size;    // last_index of new text panes, 1000
-extern int16_t xv_field_width;  // field_width of new text fields, 20
 
 // A new, fully defaulted View; kinds 1-6 go to the head of xv_build_window's child list, a
 // window becomes xv_build_window. Views and pane rings come from the program's heap; when it
@@ -145,29 +143,12 @@ View* xv_create(int kind);
 // Appends text (kept by pointer) to xv_last_view, a choice or list; a 21st item is ignored.
 void xv_add_item(const char* text);
 void xv_no_handler(View* view);  // does nothing; xv_call recognises it and does nothing at all
-void xv_no_hook();               // does nothing; the start-up value of xv_event_hook
-// Runs handler for view with the viewport of xv_top_window's client record and the pointer
-// hidden, then restores the viewport and resets text, line and write-mode settings.
-void xv_call(Handler handler, View* view);
 
 // ---- 3. Colour scheme and start-up (init.cpp) ----------------------------------------------
 // Values for 16 colours; xv_init replaces some on 4- and 2-colour displays.
 
-extern int16_t xv_face_colour;           // 7: raised surfaces
-extern int16_t xv_pressed_colour;        // 2: pressed and sunken surfaces
-extern int16_t xv_light_colour;          // 15: light edges, resize grip
-extern int16_t xv_shadow_colour;         // 0: dark edges
-extern int16_t xv_paper_colour;          // 15: default fill_colour, highlighted list item
-extern int16_t xv_ink_colour;            // 0: default colour, list items
-extern int16_t xv_cursor_colour;         // 12: edit cursor cell, overwrite mode
-extern int16_t xv_edit_colour;           // 1: text of a field being edited
-extern int16_t xv_insert_cursor_colour;  // 14: edit cursor cell, insert mode
 extern int16_t xv_desk_colour;           // 3: desktop pattern colour
 extern int16_t xv_desk_pattern;          // 8: desktop fill pattern (heavy cross-hatch)
-extern int16_t xv_bitmap_palette;        // 1: loading a bitmap also loads its palette
-extern const char xv_dither_pattern[8];  // 50 % checkerboard for fills on 2-colour displays
-
-extern int16_t xv_insert_mode;  // 1 = typed characters are inserted (defined in init.cpp)
 extern Hook xv_event_hook;      // called for every event (defined in init.cpp)
 
 // Starts graphics (directory from TCBGI), the pointer, the colour scheme and the desktop; on
@@ -176,100 +157,31 @@ void xv_init(int driver, int mode);
 // Every toolkit variable back to its start value, as the program finds it before xv_init. The
 // Views and blocks made meanwhile are not freed: the heap they live in is reset with it (tests).
 void xv_reset();
-// Adapts the colour scheme to a display whose highest colour number is max_colour (xv_init
-// does this with getmaxcolor); 4 or more keeps the 16-colour values.
-void xv_set_colour_scheme(int max_colour);
 
 // ---- 4. Drawing and viewports (draw.cpp) ---------------------------------------------------
 
 // Draws the View; pressed matters for buttons only. For a control the caller sets the
 // client viewport of its window first; a window sets its own.
 void xv_draw(View* view, int pressed);
-// Solid fill in colour; the checkerboard in colour on a 2-colour display.
-void xv_set_fill(int colour);
-// 3-D frame over x..x + w, y..y + h; raised or pressed, optionally filled.
-void xv_bevel(int x, int y, int w, int h, int pressed, int filled);
 void xv_full_viewport();                // whole screen, no clipping
-void xv_client_viewport(View* window);  // the window's client area, clipped
-void xv_restore_viewport();             // xv_top_window's client record
-// The window's title strip; leaves the viewport on the window's rectangle.
-void xv_draw_title(View* window);
 
-// ---- 5. Stored screen blocks and bitmaps (block.cpp, bitmap.cpp) ---------------------------
-
-constexpr int16_t xv_strip_height = 60;  // rows per strip
-
-// A screen rectangle kept as strips of 60 rows, each its own allocation: v[0] .. v[nb - 1]
-// hold 60 rows, v[nb] the remaining 1 to 60.
-struct XvBlock {
-  int16_t nb;           // number of full strips; also the index of the last strip
-  uint16_t strip_size;  // bytes of each full strip (imagesize of 60 rows)
-  uint16_t last_size;   // bytes of the last strip
-  void* v[];            // nb + 1 saved images, top to bottom
-};
+// ---- 5. Memory (block.cpp) -----------------------------------------------------------------
 
 extern int16_t xv_ok;  // 1 when the last window operation went through (defined in block.cpp)
 
 uint32_t xv_largest_free();  // largest free memory block; stops on a corrupt heap
-// Heap bytes a block of that rectangle takes, every allocation's overhead counted.
-uint32_t xv_block_size(int left, int top, int right, int bottom);
-// A block for width extent w, height extent h, stored through block. Stops the program when
-// the heap cannot give it; callers check xv_block_size against xv_largest_free first.
-void xv_block_alloc(XvBlock** block, int w, int h);
-// Whether that block could be had once old (null: none) were freed; nothing is freed. The heap
-// need not hold the block in one piece: its strips may each take a hole of their own.
-bool xv_block_fits_after_free(XvBlock* old, int w, int h);
-void xv_block_get(int left, int top, int right, int bottom, XvBlock* block);
-void xv_block_put(int x, int y, const XvBlock* block, int op);  // strips at y, y + 60, ...
-void xv_block_copy(const XvBlock* from, XvBlock* to);           // same shape; to keeps its own
-void xv_block_free(XvBlock* block);                             // strips last first, then header
-void xv_out_of_memory();  // 1000 Hz for 10 ms, clears xv_ok
-
-// Draws the bitmap file name (under the BMP directory when that is set) with its top-left at
-// (x, y), reports its extents through width and height and keeps it in *image for later
-// draws. A file that cannot be opened or is not a 16-colour bitmap draws nothing and leaves
-// width and height as they were.
-void xv_load_bitmap(int x, int y, int16_t* width, int16_t* height, XvBlock** image,
-                    const char* name);
-// xv_load_bitmap that reports whether the bitmap was drawn (from *image or from its file).
-int xv_bitmap_draw(int x, int y, int16_t* width, int16_t* height, XvBlock** image,
-                   const char* name);
-// Draws a bitmap file's bytes held in memory at (x, y) and sets width and height to its
-// extents; returns 0 without drawing anything when the bytes are not an accepted bitmap.
-int xv_bitmap_from_memory(int x, int y, const uint8_t* data, size_t size, int16_t* width,
-                          int16_t* height);
+void xv_out_of_memory();     // 1000 Hz for 10 ms, clears xv_ok
 
 // ---- 6. Text panes (pane.cpp) --------------------------------------------------------------
 
-extern int16_t xv_pane_page_limit;  // page clears after which xv_print stops; -1 = no limit
-
 void xv_print(View* pane, const char* text);
-void xv_pane_scroll(View* pane, int rel_x, int rel_y);
-void xv_pane_clear(View* pane, int16_t* page_counter);
-void xv_ring_next(uint16_t* index, int16_t last_index);
-void xv_ring_prev(uint16_t* index, int16_t last_index);
-// (a + b + last_index + 1) mod (last_index + 1), the sum in 16 bits: (to, -from) gives the
-// forward distance, (from, k) the index k steps on.
-uint16_t xv_ring_distance(uint16_t a, uint16_t b, int16_t last_index);
 
 // ---- 7. Window manager (window.cpp) --------------------------------------------------------
-
-extern int16_t xv_quit;          // set when the last open window closes
-extern int16_t xv_overlap;       // result of the last xv_overlaps_below made for a window
-extern XvBlock* xv_work_block;   // working blocks used while blocks are exchanged
-extern XvBlock* xv_work_block2;
 
 void xv_open(View* window);   // show, or bring to the front; sets xv_ok
 void xv_close(View* window);  // off the screen, then its action
 void xv_send_back();          // front window to the back
 void xv_set_title(View* view, const char* text);
-void xv_fit_rect(int16_t* x, int16_t* y, int16_t* w, int16_t* h, int min_w, int min_h);
-int xv_overlaps(View* view, int x, int y, int w, int h);
-int xv_overlaps_below(View* window, int x, int y, int w, int h);
-void xv_save_background(View* window);
-void xv_restore_background(View* window, int release);
-void xv_swap_background(View* window, int grab, int keep);
-void xv_restack(View* window, int to_back);
 
 // ---- 8. Event loop (loop.cpp) --------------------------------------------------------------
 // Key code: 1-255, or 2000 + scan code for an extended key. Event code: a key code, 256 moved,
@@ -281,25 +193,14 @@ constexpr int16_t XV_EVENT_BUTTONS = 1000;
 constexpr int16_t XV_EXTENDED_KEY = 2000;
 
 extern int16_t xv_event;     // event being dispatched; -1 while the loop waits
-extern View* xv_hit_view;    // control of the front window under the pointer, or null
-extern int16_t xv_rel_x;     // pointer relative to xv_hit_view (or the client area)
+extern int16_t xv_rel_x;     // pointer relative to the control under it (or the client area)
 extern int16_t xv_rel_y;
 
 void xv_main_loop(View* window);
 // The left edge of a text field's edit box in its window's client area: 7 pixels after the
 // label's text. The box is 8 x field_width pixels wide and 8 high, from the field's y.
 int xv_field_edit_x(const View* field);
-void xv_wait_release();  // polls the pointer, at least once, until no button is down
 
-// ---- 9. Text entry (edit.cpp) --------------------------------------------------------------
-
-extern char xv_last_entry[xv_text_size];  // text of the last edit ended with Enter
-
-void xv_edit_text(char* text, int x, int y, int cursor, int width);
-
-// ---- 10. Pop-up lists (list.cpp) -----------------------------------------------------------
-
-extern View* xv_list_root;    // outermost list of the selection in progress, or null
-extern View* xv_list_choice;  // list in which an item was chosen, or null
+// ---- 9. Pop-up lists (list.cpp) ------------------------------------------------------------
 
 void xv_list_select(View* list);

@@ -6,7 +6,7 @@
 Module.sonoprobe = (() => {
   const width = 640, height = 480;
   const filesDir = '/files';           // the program's current directory, kept in IndexedDB
-  const events = [];                   // [kind, a, b, c], as host/host_web.cpp reads them
+  const events = [];                   // [kind, a, b, c], as host/web/host_web.cpp reads them
   const EV = {keyDown: 1, keyUp: 2, move: 3, buttons: 4, modifiers: 5, close: 6};
   let wake = null;                     // resolves a wait when an event comes
   let open = false;

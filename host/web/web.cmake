@@ -33,7 +33,7 @@ endforeach()
 # build-web/unit_tests.js, run by tests/web/node_units.test.mjs. Left out: the files whose tests
 # need cairo, CUPS, SDL, libpng or child processes - the tools, printing, death tests (fork).
 set(SONOPROBE_NATIVE_ONLY_TESTS gen_tools_tests.cpp monkey_tests.cpp print_tests.cpp robust_files_tests.cpp
-    robust_run_tests.cpp opl_render_tests.cpp keys_tests.cpp memory_tests.cpp platform_tests.cpp
+    robust_run_tests.cpp opl_render_tests.cpp keys_tests.cpp memory_tests.cpp session_tests.cpp
     script_tests.cpp xview_block_tests.cpp xview_view_tests.cpp png_stored_tests.cpp
     robust_input_tests.cpp)
 if(EXISTS /usr/src/googletest/googletest/CMakeLists.txt)

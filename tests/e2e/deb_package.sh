@@ -3,18 +3,13 @@
 # the libraries the programs link, it holds the programs, the man pages, the desktop entry and
 # the icon, and unpacked into a scratch root (dpkg -x) its programs run.
 # Arguments: the sonoprobe binary (unused), the build directory.
-set -u
-build="$(realpath "$2")"
+source "$(dirname "$0")/scripts/common.bash"
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 make -s -C "$source_dir" deb BUILD="$build" >"$work/deb.out" 2>&1 ||
-  { echo "FAIL: make deb: $(cat "$work/deb.out")" >&2; exit 1; }
+  stop "make deb: $(cat "$work/deb.out")"
 deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$work/deb.out")
-[ -f "$deb" ] || { echo "FAIL: no package named in: $(cat "$work/deb.out")" >&2; exit 1; }
+[ -f "$deb" ] || stop "no package named in: $(cat "$work/deb.out")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2-2.0-0 libcairo2 libcups2 libpulse0 libpng16-16 libc6; do
@@ -44,5 +39,4 @@ else
   fail "lintian is not installed (tools/deb-packages.txt lists it)"
 fi
 
-if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
-echo "deb_package: ok"
+finish

@@ -4,16 +4,11 @@
 # icon theme looks, and AppStream metainfo that appstreamcli finds valid, with a screenshot and
 # the entry as its launchable.
 # Arguments: the sonoprobe binary (unused), the build directory.
-set -u
-build="$2"
+source "$(dirname "$0")/scripts/common.bash"
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 make -s -C "$source_dir" install BUILD="$build" PREFIX=/usr DESTDIR="$work/root" >"$work/install.out" 2>&1 ||
-  { echo "FAIL: make install: $(cat "$work/install.out")" >&2; exit 1; }
+  stop "make install: $(cat "$work/install.out")"
 share="$work/root/usr/share"
 entry=$(ls "$share"/applications/*.desktop 2>/dev/null)
 [ "$(echo "$entry" | wc -w)" -eq 1 ] || fail "one desktop entry expected, found: $entry"
@@ -38,5 +33,4 @@ if [ -n "$metainfo" ]; then
     fail "the metainfo's release is not the program's version"
 fi
 
-if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
-echo "desktop_install: ok"
+finish

@@ -2,15 +2,11 @@
 # make install: with PREFIX and DESTDIR the four programs and their man pages land under
 # DESTDIR/PREFIX, the programs run from there, and man renders every page without a warning.
 # Arguments: the sonoprobe binary (unused), the build directory.
-set -u
-build="$2"
+source "$(dirname "$0")/scripts/common.bash"
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 make -s -C "$source_dir" install BUILD="$build" PREFIX=/opt/sonoprobe DESTDIR="$work/root" \
-  >"$work/install.out" 2>&1 || fail "make install: $(cat "$work/install.out")"
+  >"$work/install.out" 2>&1 || stop "make install: $(cat "$work/install.out")"
 prefix="$work/root/opt/sonoprobe"
 for program in sonoprobe gen2csv genplot opl-render; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not in $prefix/bin"
@@ -26,4 +22,4 @@ done
 # The installed programs are the built ones and run from where they are.
 "$prefix/bin/sonoprobe" --version | grep -q "^Sonoprobe 1.41" || fail "installed sonoprobe --version"
 "$prefix/bin/gen2csv" 2>"$work/err"; [ $? -eq 2 ] && grep -q usage "$work/err" || fail "installed gen2csv without a file"
-echo "install: ok"
+finish

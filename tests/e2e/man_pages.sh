@@ -3,14 +3,8 @@
 # with the same values and ranges, and no other; the exit statuses are the same on both; the
 # tools' options and ranges are on theirs; each page carries the version --version prints.
 # Arguments: the sonoprobe binary, the build directory.
-set -u
-program="$(realpath "$1")"
-build="$(realpath "$2")"
+source "$(dirname "$0")/scripts/common.bash"
 man_dir="$(cd "$(dirname "$0")/../../docs/man" && pwd)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The page as a reader sees it, plain ASCII, one paragraph a line where it fits.
 render() { LC_ALL=C MANWIDTH=400 man -l "$man_dir/$1.1" 2>/dev/null | col -bx; }
@@ -66,5 +60,4 @@ for page in sonoprobe gen2csv genplot opl-render; do
   head -3 "$man_dir/$page.1" | grep -q "^\.TH .*\"Sonoprobe $version\"" || fail "$page.1 does not carry Sonoprobe $version"
 done
 
-if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
-echo "man_pages: ok"
+finish

@@ -3,12 +3,7 @@
 # was given a script, which it then runs headless. A window asked for where none can open is
 # refused the same way, never run invisibly. Every run has a hard time limit.
 # Arguments: the sonoprobe binary, the build directory.
-set -u
-program="$(realpath "$1")"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/scripts/common.bash"
 printf 'wait 100\n' >"$work/keys.txt"
 # SDL's video start on a display that is not there leaves a block of libdbus's behind; the
 # sanitizer build's leak check keeps looking at everything else.
@@ -38,5 +33,4 @@ case_run "a script, no display" 0 "no display found, running headless" -- SONOPR
 case_run "headless asked for" 0 -- SONOPROBE_DISPLAY=headless
 [ -s "$work/err" ] && fail "headless asked for: a message on stderr: $(cat "$work/err")"
 
-if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
-echo "no_display: ok"
+finish

@@ -2,11 +2,8 @@
 # opl-render from the command line: usage and log errors exit 2 with the line named, a good log
 # gives a WAV of exactly the samples the end line asks for.
 # Arguments: the sonoprobe binary (unused), the build directory.
-set -u
-tool="$2/opl-render"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/scripts/common.bash"
+tool="$build/opl-render"
 
 "$tool" >/dev/null 2>"$work/err"; [ $? -eq 2 ] || fail "no arguments should exit 2"
 grep -q usage "$work/err" || fail "no usage text"
@@ -24,4 +21,4 @@ size=$(stat -c %s "$work/out.wav")
 [ "$(head -c 4 "$work/out.wav")" = "RIFF" ] || fail "no RIFF header"
 
 "$tool" "$work/good.log" "$work/no/such/dir/out.wav" 2>"$work/err"; [ $? -eq 1 ] || fail "unwritable output should exit 1"
-echo "opl-render: ok"
+finish

@@ -4,11 +4,8 @@
 # Alpha. Each refused operation beeps once and leaves the ring and the screen exactly as they
 # were; closing Alpha gives the memory back, and Beta then opens.
 # Arguments: the program (unused here) and the build directory.
-set -u
-demo="$2/xview-demo"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; echo "--- output"; cat "$work/out"; echo "--- errors"; cat "$work/err"; exit 1; }
+source "$(dirname "$0")/scripts/common.bash"
+demo="$build/xview-demo"
 
 cat >"$work/script.txt" <<'SCRIPT'
 move 300 300
@@ -52,9 +49,9 @@ SCRIPT
 (cd "$work" && SONOPROBE_MEMORY=40K SONOPROBE_DISPLAY=headless SONOPROBE_SCRIPT="$work/script.txt" \
    "$demo" >"$work/out" 2>"$work/err")
 status=$?
-[ "$status" -eq 0 ] || fail "exit status $status"
+[ "$status" -eq 0 ] || stop "exit status $status"
 grep -v 'matches the windows drawn afresh$' "$work/out" | grep -q . &&
-  fail "a step where the screen differs from the windows drawn afresh"
+  stop "a step where the screen differs from the windows drawn afresh"
 
 # Fields of each line: ring, beeps, free, screen hash.
 sed -e 's/^step [0-9]*: ring \(.*\); beeps \([0-9]*\); free \([0-9]*\); screen \([0-9a-f]*\) .*/\1|\2|\3|\4/' \
@@ -70,7 +67,7 @@ Alpha@120,60+260x180 Desk@8,8+230x170|4
 Desk@8,8+230x170|4
 Beta@220,140+260x180 Desk@8,8+230x170|4
 RINGS
-diff "$work/expected" "$work/rings" >"$work/diff" || fail "ring and beeps: $(cat "$work/diff")"
+diff "$work/expected" "$work/rings" >"$work/diff" || stop "ring and beeps: $(cat "$work/diff")"
 
 # A refused step (its beep count went up) shows exactly the screen and free memory before it.
 previous=""
@@ -78,8 +75,8 @@ while IFS='|' read -r ring beeps free screen; do
   if [ -n "$previous" ]; then
     IFS='|' read -r pring pbeeps pfree pscreen <<<"$previous"
     if [ "$beeps" != "$pbeeps" ]; then
-      [ "$screen" = "$pscreen" ] || fail "a refused step changed the screen ($pscreen to $screen)"
-      [ "$free" = "$pfree" ] || fail "a refused step changed free memory ($pfree to $free)"
+      [ "$screen" = "$pscreen" ] || stop "a refused step changed the screen ($pscreen to $screen)"
+      [ "$free" = "$pfree" ] || stop "a refused step changed free memory ($pfree to $free)"
     fi
   fi
   previous="$ring|$beeps|$free|$screen"
@@ -87,5 +84,5 @@ done <"$work/fields"
 
 # Desk alone again after Alpha closed: the heap and the screen are as at the start.
 [ "$(sed -n 1p "$work/fields" | cut -d'|' -f3,4)" = "$(sed -n 7p "$work/fields" | cut -d'|' -f3,4)" ] ||
-  fail "closing Alpha did not give back the memory and the screen"
-echo ok
+  stop "closing Alpha did not give back the memory and the screen"
+finish

@@ -9,10 +9,8 @@
 #     has moved, been covered and raised again.
 # Each case: a name, the settings, the script. Every step must match, and the run ends with 0.
 # Arguments: the program (unused here) and the build directory.
-set -u
-demo="$2/xview-demo"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/scripts/common.bash"
+demo="$build/xview-demo"
 
 keyboard_pointer='wait 50
 key Right Right Right Down Down
@@ -52,7 +50,6 @@ settings=("SONOPROBE_MOUSE=off" "SONOPROBE_MOUSE=on")
 scripts=("$keyboard_pointer" "$edited_field")
 least_steps=(2 5)
 
-failed=0
 for i in "${!names[@]}"; do
   name=${names[$i]} least=${least_steps[$i]}
   printf '%s\n' "${scripts[$i]}" >"$work/script.txt"
@@ -62,10 +59,8 @@ for i in "${!names[@]}"; do
   steps=$(grep -c '^step ' "$work/out")
   if [ "$status" -ne 0 ] || grep -v 'matches the windows drawn afresh$' "$work/out" | grep -q . ||
      [ "$steps" -lt "$least" ]; then
-    echo "FAIL: $name: status $status, $steps steps (at least $least)"
-    cat "$work/out" "$work/err"
-    failed=1
+    fail "$name: status $status, $steps steps (at least $least)"
+    cat "$work/out" "$work/err" >&2
   fi
 done
-[ "$failed" -eq 0 ] && echo ok
-exit "$failed"
+finish

@@ -5,11 +5,8 @@
 # on a new desktop (the demo compares pixel for pixel and says so), the ring must be in the
 # expected order, and with only Desk left the heap's largest free block is what it was.
 # Arguments: the program (unused here) and the build directory.
-set -u
-demo="$2/xview-demo"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; echo "--- output"; cat "$work/out"; echo "--- errors"; cat "$work/err"; exit 1; }
+source "$(dirname "$0")/scripts/common.bash"
+demo="$build/xview-demo"
 
 cat >"$work/script.txt" <<'SCRIPT'
 # the loop's opening wait for a release reads the first pointer state
@@ -62,10 +59,10 @@ SCRIPT
 (cd "$work" && SONOPROBE_DISPLAY=headless SONOPROBE_SCRIPT="$work/script.txt" "$demo" \
    >"$work/out" 2>"$work/err")
 status=$?
-[ "$status" -eq 0 ] || fail "exit status $status"
+[ "$status" -eq 0 ] || stop "exit status $status"
 
 grep -v 'matches the windows drawn afresh$' "$work/out" | grep -q . &&
-  fail "a step where the screen differs from the windows drawn afresh"
+  stop "a step where the screen differs from the windows drawn afresh"
 
 # The ring after each step, front to back, with each window's place and size.
 sed -e 's/^step [0-9]*: ring \(.*\); beeps.*/\1/' "$work/out" >"$work/rings"
@@ -84,13 +81,13 @@ Desk@8,8+230x170 Alpha@160,110+300x210
 Alpha@160,110+300x210 Desk@8,8+230x170
 Desk@8,8+230x170
 RINGS
-diff "$work/expected" "$work/rings" >"$work/diff" || fail "ring order: $(cat "$work/diff")"
+diff "$work/expected" "$work/rings" >"$work/diff" || stop "ring order: $(cat "$work/diff")"
 
-grep -q 'beeps 0;' <(tail -1 "$work/out") || fail "a beep with plenty of memory"
+grep -q 'beeps 0;' <(tail -1 "$work/out") || stop "a beep with plenty of memory"
 first_free=$(head -1 "$work/out" | sed 's/.*; free \([0-9]*\);.*/\1/')
 last_free=$(tail -1 "$work/out" | sed 's/.*; free \([0-9]*\);.*/\1/')
-[ "$first_free" = "$last_free" ] || fail "free memory $first_free at the start, $last_free at the end"
+[ "$first_free" = "$last_free" ] || stop "free memory $first_free at the start, $last_free at the end"
 first_screen=$(head -1 "$work/out" | sed 's/.*; screen \([0-9a-f]*\) .*/\1/')
 last_screen=$(tail -1 "$work/out" | sed 's/.*; screen \([0-9a-f]*\) .*/\1/')
-[ "$first_screen" = "$last_screen" ] || fail "with Desk alone again the screen is not as at the start"
-echo ok
+[ "$first_screen" = "$last_screen" ] || stop "with Desk alone again the screen is not as at the start"
+finish

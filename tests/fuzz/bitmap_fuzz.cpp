@@ -12,7 +12,7 @@
 
 #include "bgi/graphics.h"
 #include "dos/memory.h"
-#include "xview/xview.h"
+#include "xview/internal.h"
 
 namespace {
 

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   enter.names.push_back("Enter");
   commands.push_back(enter);
   script_start(std::move(commands));
-  platform_poll_setup(false);
+  session_poll_setup(false);
   try {
     xv_edit_text(text, 100, 100, cursor, width);
   } catch (const fuzz_desk::Ended&) {

@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "bgi/surface.h"
 #include "dos/keyboard.h"
 #include "dos/memory.h"
 #include "dos/mouse.h"
 #include "machine/clock.h"
 #include "machine/speaker.h"
 #include "pointer/pointer.h"
-#include "runtime/platform.h"
 #include "runtime/script.h"
-#include "xview/xview.h"
+#include "runtime/session.h"
+#include "tools/xview_view.h"
+#include "xview/internal.h"
 
 namespace fuzz_desk {
 
@@ -26,14 +28,6 @@ struct Ended {
 };
 
 [[noreturn]] inline void throw_exit(int status) { throw Ended{status}; }
-
-inline View* titled(int kind, int x, int y, const char* name) {
-  View* v = xv_create(kind);
-  v->x = static_cast<int16_t>(x);
-  v->y = static_cast<int16_t>(y);
-  std::strncpy(v->name, name, sizeof v->name - 1);
-  return v;
-}
 
 struct Desk {
   View* main = nullptr;
@@ -44,7 +38,7 @@ inline Desk desk;
 inline void open_second(View*) { xv_open(desk.second); }
 inline void close_parent(View* button) { xv_close(button->parent); }
 inline void hook() {
-  if (xv_event == 'q') platform_exit(0);
+  if (xv_event == 'q') session_exit(0);
   if (xv_event == '2') xv_open(desk.second);
   if (xv_event == 'b') xv_send_back();
 }
@@ -96,7 +90,7 @@ inline void build() {
 // Everything a run leaves behind is put back to the start-up state.
 inline void start(uint32_t heap_bytes, bool mouse) {
   clock_init(true);
-  platform_poll_reset();
+  session_poll_reset();
   kbd_reset();
   mouse_reset_state();
   mouse_enable(mouse);
@@ -106,7 +100,7 @@ inline void start(uint32_t heap_bytes, bool mouse) {
   gfx_reset();
   xv_reset();
   ptr_reset();
-  platform_set_exit_hook(throw_exit);
+  session_set_exit_hook(throw_exit);
   xv_init(DETECT, VGAHI);
 }
 
@@ -116,7 +110,7 @@ inline int run(std::vector<ScriptCommand> commands) {
     build();
     xv_event_hook = hook;
     script_start(std::move(commands));
-    platform_poll_setup(false);
+    session_poll_setup(false);
     xv_main_loop(desk.main);
     return -1;   // the loop returned: the main window could not open
   } catch (const Ended& e) {

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/generator.h"
-#include "app/measure.h"
-#include "app/sweep_file.h"
+#include "analysis/measure.h"
+#include "analysis/sweep_file.h"
+#include "generator/generator.h"
 
 namespace {
 

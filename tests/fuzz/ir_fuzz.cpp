@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chip/wav.h"
+#include "formats/wav.h"
 #include "testbench/dut.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

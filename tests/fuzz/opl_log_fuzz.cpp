@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "chip/opl_log.h"
+#include "formats/opl_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OplLog log;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "chip/wav.h"
+#include "formats/wav.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> exact(data, data + size);   // exactly the size, for the sanitizer

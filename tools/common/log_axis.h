@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/plot_scale.h"   // linear_axis_step
+#include "formats/plot_scale.h"   // linear_axis_step
 
 struct LogAxis {
   double lo_hz = 10.0, hi_hz = 100000.0;   // the ends, both 1-2-5 values (linear: steps)

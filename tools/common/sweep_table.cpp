@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "chip/file_read.h"
+#include "formats/file_read.h"
 #include "chip/opl2.h"
+#include "formats/frequency.h"
 
 namespace {
 

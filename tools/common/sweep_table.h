@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/level_scale.h"
-#include "app/sweep_file.h"
+#include "formats/level_scale.h"
+#include "formats/sweep_file_format.h"
 
 struct SweepTable {
   std::string path;

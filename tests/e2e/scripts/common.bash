@@ -11,6 +11,13 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# stop WHAT: a check the rest depends on failed; shows what the last run printed and ends.
+stop() {
+  fail "$*"
+  [ -f "$work/out" ] && { echo "--- output" >&2; cat "$work/out" >&2; }
+  [ -f "$work/err" ] && { echo "--- errors" >&2; cat "$work/err" >&2; }
+  finish
+}
 finish() {
   if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
   echo "ok"

@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
-TEST(Build, VersionIsSet) { EXPECT_FALSE(std::string(SONOPROBE_VERSION).empty()); }
