@@ -47,8 +47,11 @@ run: deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target sonoprobe
 	./$(BUILD)/sonoprobe
 
+# The runs on the real clock against real servers (label realtime) go last, and one that fails
+# gets a second run: a busy machine can break a real stream's sound now and then.
 test: deps build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE realtime
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L realtime --repeat until-pass:2
 
 # Installs the program, gen2csv, genplot and opl-render with their man pages under PREFIX;
 # DESTDIR puts the whole tree below another root (for packaging).

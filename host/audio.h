@@ -24,10 +24,13 @@ struct AudioBackend {
   bool (*open_output)(const std::string& device, std::string* message);   // "" = default
   bool (*open_capture)(const std::string& device, std::string* message);  // "" = default
   void (*close)();
-  int16_t (*capture_latest)();            // newest captured sample (0 when there is none)
+  // The captured sample a read for clock time at_us (real clock, at most the present) takes: a
+  // conversion reads the moment it was made, however late its thread ran. False while the
+  // capture has not reached the moment yet; 0 and true when there is no capture.
+  bool (*capture_at)(uint64_t at_us, int16_t* sample);
   // Watching for a sound to start: from clock time since_us (real clock), the capture looks for
   // the first sample that stands out of the input's noise and notes the clock time at which
-  // capture_latest first shows it. A new watch replaces the last one. False when there is no
+  // capture_at first shows it. A new watch replaces the last one. False when there is no
   // capture device to watch.
   bool (*capture_watch_onset)(uint64_t since_us);
   bool (*capture_onset_us)(uint64_t* shown_us);   // false until the watched onset was seen

@@ -119,12 +119,25 @@ void LineFeed::fill(int16_t* out, int n, uint64_t rendered, LineReadFn read) {
   pos_ += step * static_cast<uint64_t>(n);
 }
 
-uint64_t capture_sample_index(uint64_t written, uint32_t block, uint64_t elapsed_us,
+namespace {
+// Whole samples in a time, rounded down: a moment a microsecond before a sample lies in the one
+// before it.
+int64_t samples_in(int64_t elapsed_us, uint32_t rate_hz) {
+  const int64_t scaled = elapsed_us * int64_t{rate_hz};
+  return scaled >= 0 ? scaled / 1000000 : -((-scaled + 999999) / 1000000);
+}
+}  // namespace
+
+uint64_t capture_sample_index(uint64_t written, uint32_t block, int64_t elapsed_us,
                               uint32_t rate_hz, uint64_t kept) {
-  uint64_t since = elapsed_us * rate_hz / 1000000;
-  uint64_t oldest = written > kept ? written - kept : 0;
-  uint64_t start = written > block ? written - block : 0;
-  return std::clamp(start + since, oldest, written - 1);
+  const int64_t since = samples_in(elapsed_us, rate_hz);
+  const int64_t oldest = written > kept ? static_cast<int64_t>(written - kept) : 0;
+  const int64_t start = written > block ? static_cast<int64_t>(written - block) : 0;
+  return static_cast<uint64_t>(std::clamp(start + since, oldest, static_cast<int64_t>(written - 1)));
+}
+
+bool capture_reached(uint32_t block, int64_t elapsed_us, uint32_t rate_hz) {
+  return samples_in(elapsed_us, rate_hz) < int64_t{block};
 }
 
 constexpr uint64_t capture_span_max_us = 100000;

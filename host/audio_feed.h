@@ -68,12 +68,16 @@ class LineFeed {
 };
 
 // The capture side: captured samples arrive a device buffer (`block` samples) at a time. A
-// read at elapsed_us after the newest block arrived takes the sample one block behind the
-// present, so that reads in quick succession walk through the signal at its own pace instead
-// of seeing one sample per block. Returns the index into the stream of `written` samples, of
-// which the newest `kept` are still held (written > 0).
-uint64_t capture_sample_index(uint64_t written, uint32_t block, uint64_t elapsed_us,
+// read for a moment elapsed_us after the newest block arrived takes the sample one block behind
+// the present, so that reads in quick succession walk through the signal at its own pace
+// instead of seeing one sample per block. A moment before the block came (elapsed_us negative)
+// lies as far further back. Returns the index into the stream of `written` samples, of which
+// the newest `kept` are still held (written > 0).
+uint64_t capture_sample_index(uint64_t written, uint32_t block, int64_t elapsed_us,
                               uint32_t rate_hz, uint64_t kept);
+// Whether the capture holds that moment's sample yet. A read beyond the newest sample takes the
+// newest, again and again, until the next block comes.
+bool capture_reached(uint32_t block, int64_t elapsed_us, uint32_t rate_hz);
 
 // How far behind the newest captured sample reads start (the `block` above). A sound server
 // may hand the capture over several blocks at once and then nothing for as long as they last,
@@ -99,6 +103,6 @@ class CaptureSpan {
   double span_ = 0;        // samples; fractional, so that the slow forgetting adds up
 };
 
-// When audio_capture_latest first shows sample j of a block of `frames` that has just come, with
+// When a read first shows sample j of a block of `frames` that has just come, with
 // reads starting `span` behind the newest sample: microseconds after the block came.
 uint64_t capture_shown_after_us(uint32_t span, uint32_t frames, uint32_t j, uint32_t rate_hz);

@@ -49,7 +49,7 @@ struct CaptureRing {
   uint64_t watch_from_us = 0;   // steady time the watched sound left the program
   int noise_peak = 0;        // loudest sample of the blocks that arrived before it
   bool onset_seen = false;
-  uint64_t onset_shown_us = 0;  // steady time mixer_capture_latest first shows the onset
+  uint64_t onset_shown_us = 0;  // steady time from which reads show the onset
 };
 
 Output output;
@@ -97,8 +97,10 @@ void look_for_onset(int frames) {
   }
 }
 
-// The program's real clock and the steady time the capture notes differ by a constant.
-uint64_t steady_minus_clock_us() { return mixer_steady_us() - clock_us(); }
+// The program's real clock and the steady time the capture notes differ by a constant: the
+// steady time at the clock's start. It is taken from the host's time the clock keeps to, not
+// from the clock's own reading, which runs up to a millisecond ahead of the host or behind it.
+uint64_t steady_minus_clock_us() { return mixer_steady_us() - clock_shared_us(); }
 
 }  // namespace
 
@@ -191,11 +193,14 @@ void mixer_take(const int16_t* in, int frames, int channels, uint64_t now_us) {
   if (ring.watching) look_for_onset(frames);
 }
 
-int16_t mixer_capture_latest_at(uint64_t now_us) {
+bool mixer_capture_at_steady(uint64_t at_us, int16_t* sample) {
   std::lock_guard<std::mutex> hold(ring.lock);
-  if (!ring.open || ring.written == 0) return 0;
-  const uint64_t elapsed = now_us > ring.block_at_us ? now_us - ring.block_at_us : 0;
-  return at(capture_sample_index(ring.written, ring.span.span(), elapsed, ring.rate_hz, capture_kept));
+  *sample = 0;
+  if (!ring.open) return true;
+  if (ring.written == 0) return false;
+  const int64_t elapsed = static_cast<int64_t>(at_us) - static_cast<int64_t>(ring.block_at_us);
+  *sample = at(capture_sample_index(ring.written, ring.span.span(), elapsed, ring.rate_hz, capture_kept));
+  return capture_reached(ring.span.span(), elapsed, ring.rate_hz);
 }
 
 bool mixer_watch_onset_at(uint64_t since_us) {
@@ -242,7 +247,9 @@ void mixer_reset() {
   output.waking = false;
 }
 
-int16_t mixer_capture_latest() { return mixer_capture_latest_at(mixer_steady_us()); }
+bool mixer_capture_at(uint64_t at_us, int16_t* sample) {
+  return mixer_capture_at_steady(at_us + steady_minus_clock_us(), sample);
+}
 
 bool mixer_capture_watch_onset(uint64_t since_us) {
   return mixer_watch_onset_at(since_us + steady_minus_clock_us());

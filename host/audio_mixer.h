@@ -36,15 +36,17 @@ void mixer_open_capture(uint32_t rate_hz);
 void mixer_close_capture();
 // A block of frames x channels interleaved samples that arrived at now_us (averaged to mono).
 void mixer_take(const int16_t* in, int frames, int channels, uint64_t now_us);
-// The sample a read at now_us takes: one span behind the present (see CaptureSpan), 0 when
-// nothing was captured or no capture is open.
-int16_t mixer_capture_latest_at(uint64_t now_us);
+// The sample a read for the moment at_us takes: one span behind the present (see CaptureSpan)
+// as the newest block came, and walking on from there at the signal's pace. False when the
+// capture has not reached the moment yet (the sample is then the newest, or 0 before the first
+// block); 0 and true when no capture is open, since nothing will come.
+bool mixer_capture_at_steady(uint64_t at_us, int16_t* sample);
 // Watches for a sound that left the program at since_us: blocks that arrived before it are the
 // input's noise; in the first that arrived after it, the first sample that stands out of the
 // noise (4 times its loudest, and at least -48 dBFS) is the onset. A new watch replaces the
 // last. False when no capture is open.
 bool mixer_watch_onset_at(uint64_t since_us);
-// When mixer_capture_latest_at first shows the watched onset; false until it was seen.
+// From when mixer_capture_at_steady shows the watched onset; false until it was seen.
 bool mixer_onset_at(uint64_t* shown_us);
 
 uint64_t mixer_steady_us();
@@ -52,6 +54,6 @@ void mixer_reset();   // no output, no capture, nothing captured
 
 // ---- The backend calls every backend shares, on the program's clock -------------------------
 
-int16_t mixer_capture_latest();
+bool mixer_capture_at(uint64_t at_us, int16_t* sample);
 bool mixer_capture_watch_onset(uint64_t since_us);
 bool mixer_capture_onset_us(uint64_t* shown_us);

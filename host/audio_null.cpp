@@ -7,7 +7,10 @@ bool refuse(const std::string&, std::string* message) {
   return false;
 }
 void nothing() {}
-int16_t silence() { return 0; }
+bool silence(uint64_t, int16_t* sample) {
+  *sample = 0;
+  return true;
+}
 bool no_watch(uint64_t) { return false; }
 bool no_onset(uint64_t*) { return false; }
 uint32_t no_latency() { return 0; }
@@ -21,7 +24,7 @@ const AudioBackend audio_null = {
     .open_output = refuse,
     .open_capture = refuse,
     .close = nothing,
-    .capture_latest = silence,
+    .capture_at = silence,
     .capture_watch_onset = no_watch,
     .capture_onset_us = no_onset,
     .output_latency_us = no_latency,

@@ -528,7 +528,11 @@ std::vector<std::string> output_devices() { return available() ? shown_names(fal
 std::vector<std::string> capture_devices() { return available() ? shown_names(true) : std::vector<std::string>{}; }
 std::string output_name() { return pulse.output_open ? pulse.output_shown : ""; }
 std::string capture_name() { return pulse.capture_open ? pulse.capture_shown : ""; }
-int16_t capture_latest() { return pulse.capture_open ? mixer_capture_latest() : 0; }
+bool capture_at(uint64_t at_us, int16_t* sample) {
+  if (pulse.capture_open) return mixer_capture_at(at_us, sample);
+  *sample = 0;
+  return true;
+}
 
 }  // namespace
 
@@ -538,7 +542,7 @@ const AudioBackend audio_pulse = {
     .open_output = open_output,
     .open_capture = open_capture,
     .close = close,
-    .capture_latest = capture_latest,
+    .capture_at = capture_at,
     .capture_watch_onset = mixer_capture_watch_onset,
     .capture_onset_us = mixer_capture_onset_us,
     .output_latency_us = output_latency_us,

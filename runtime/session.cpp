@@ -247,11 +247,11 @@ bool open_audio(std::string* message) {
 }
 
 // The card's line input in host mode: the host's capture device.
-int16_t capture_latest() { return backends.audio->capture_latest(); }
+bool capture_at(uint64_t at_us, int16_t* sample) { return backends.audio->capture_at(at_us, sample); }
 bool capture_watch_onset(uint64_t since_us) { return backends.audio->capture_watch_onset(since_us); }
 bool capture_onset_us(uint64_t* shown_us) { return backends.audio->capture_onset_us(shown_us); }
 uint32_t output_latency_us() { return backends.audio->output_latency_us(); }
-const HostLineInput host_capture = {capture_latest, capture_watch_onset, capture_onset_us,
+const HostLineInput host_capture = {capture_at, capture_watch_onset, capture_onset_us,
                                     output_latency_us};
 
 // Lists the host's audio devices after the settings, so that a name for SONOPROBE_AUDIO_OUT/IN

@@ -87,7 +87,8 @@ int16_t bench_line_input(uint64_t clock_us) {
 
 constexpr uint64_t host_quiet_before_onset_us = 250'000;   // silence needed to see an onset
 constexpr uint64_t host_onset_wait_us = 500'000;           // longest wait for it to show
-constexpr uint64_t host_onset_poll_us = 500;
+constexpr uint64_t host_poll_us = 500;
+constexpr uint64_t host_capture_wait_us = 100'000;          // longest wait for a late block
 constexpr uint64_t host_latency_max_us = host_onset_wait_us;
 // The onset is seen at the first refill that carries it, so one measurement can come out short
 // by up to a refill of the output (5-6 ms on a sound server); the wait adds that much, so that
@@ -113,7 +114,7 @@ struct HostLoop {
 HostLoop loop;
 // Without a capture device the line input is silent and no onset is ever seen.
 const HostLineInput silent_host = {
-    [] { return int16_t{0}; }, [](uint64_t) { return false; }, [](uint64_t*) { return false; },
+    [](uint64_t, int16_t* sample) { *sample = 0; return true; }, [](uint64_t) { return false; }, [](uint64_t*) { return false; },
     [] { return uint32_t{0}; }};
 HostLineInput host = silent_host;   // the host's capture, as start-up hands it over
 
@@ -156,7 +157,7 @@ void await_onset() {
       loop.onset_pending = false;
       return;
     }
-    sleep_until_us(std::min(give_up_us, clock_us() + host_onset_poll_us));
+    sleep_until_us(std::min(give_up_us, clock_us() + host_poll_us));
   }
   loop.onset_pending = false;
   if (shown_us <= loop.onset_at_us || shown_us - loop.onset_at_us > host_latency_max_us) return;
@@ -182,11 +183,24 @@ uint64_t loop_latency_us() {
 // The capture shows the conversion's moment only once the host has reached it: the clock runs
 // ahead of the host by the bus time of the conversions before. The wait is to that moment, not
 // for a time: the conversions keep their pace on average however late the sleeps wake.
+//
+// A conversion reads the capture at its moment on the clock, once the waits are over, not at
+// the host's present. Where the program's thread was held up, the clock follows the host a
+// millisecond behind, and the conversions that catch up come microseconds apart in the host's
+// time: read at the present they would all see one stretch of a few samples, and a peak over
+// them would miss the top; read at their moments they see the signal at the bus's pace.
+//
+// A moment the capture has not reached yet (its device handed a block over late) is waited for,
+// a poll at a time, up to host_capture_wait_us; a capture that stalls longer gives its newest.
 int16_t host_line_input(uint64_t at_us) {
   if (loop.onset_pending) await_onset();
   if (loop.latency_us != 0) sleep_until_us(loop.last_change_us + loop_latency_us());
   clock_wait_until_us(at_us);
-  return to_line(host.latest() * host_input_gain);
+  const uint64_t moment = clock_us();
+  int16_t sample = 0;
+  while (!host.sample_at(moment, &sample) && clock_us() < moment + host_capture_wait_us)
+    sleep_until_us(clock_us() + host_poll_us);
+  return to_line(sample * host_input_gain);
 }
 
 void attach_host_fm() {

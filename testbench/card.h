@@ -12,10 +12,10 @@
 enum class CardMode { bench, host, none };
 
 // The host's capture device as the line input in host mode, handed over by start-up. Besides
-// the newest sample it tells when a sound that started from silence first shows in the capture,
+// the sample of a moment it tells when a sound that started from silence first shows in the capture,
 // and the output's own lag, from which the card learns the loop's latency.
 struct HostLineInput {
-  int16_t (*latest)();                       // newest captured sample
+  bool (*sample_at)(uint64_t at_us, int16_t* sample);  // that clock time's; false: not captured yet
   bool (*watch_onset)(uint64_t since_us);    // look for the sound that starts at since_us
   bool (*onset_us)(uint64_t* shown_us);      // when the capture first showed it; false: not yet
   uint32_t (*output_latency_us)();           // the output's lag behind the clock now

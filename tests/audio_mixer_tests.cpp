@@ -32,6 +32,12 @@ class MixerCapture : public ::testing::Test {
     now_ += block_us;
     return arrived;
   }
+  // The sample a read for the moment at_us takes.
+  static int16_t read(uint64_t at_us) {
+    int16_t sample = 0;
+    mixer_capture_at_steady(at_us, &sample);
+    return sample;
+  }
   uint64_t now_ = start_us;
 };
 
@@ -67,8 +73,8 @@ TEST_F(MixerCapture, TheOnsetIsShownWhenTheReadsReachIt) {
   ASSERT_TRUE(mixer_onset_at(&shown));
   EXPECT_EQ(shown, arrived + 2000);
   // The reads show it then, and not a sample sooner.
-  EXPECT_EQ(mixer_capture_latest_at(shown), 5000);
-  EXPECT_EQ(mixer_capture_latest_at(shown - 21), 10);
+  EXPECT_EQ(read(shown), 5000);
+  EXPECT_EQ(read(shown - 21), 10);
 }
 
 // A block that arrived before the sound left the program cannot hold its onset, however loud it
@@ -121,15 +127,34 @@ TEST_F(MixerCapture, WithoutACaptureThereIsNoWatch) {
   give(0, 0, 5000);
   mixer_close_capture();
   EXPECT_FALSE(mixer_watch_onset_at(now_ - 1));
-  EXPECT_EQ(mixer_capture_latest_at(now_), 0);
+  EXPECT_EQ(read(now_), 0);
+}
+
+// A read is for a moment: one from before the newest block came takes the sample the reads
+// showed then, so that reads made late still walk through the signal at its pace; one beyond
+// the newest sample is not reached yet, and waits for the next block to be read truly.
+TEST_F(MixerCapture, AReadIsForItsMoment) {
+  for (int i = 0; i < 8; ++i) give(10);
+  const uint64_t first = give(10, 0, 1000);
+  const uint64_t second = give(10, 0, 2000);
+  int16_t sample = 0;
+  EXPECT_TRUE(mixer_capture_at_steady(second, &sample));
+  EXPECT_EQ(sample, 2000) << "as the newest block came: its first sample";
+  EXPECT_TRUE(mixer_capture_at_steady(second - 1, &sample));
+  EXPECT_EQ(sample, 10) << "a microsecond before: the last sample of the block before";
+  EXPECT_TRUE(mixer_capture_at_steady(first, &sample));
+  EXPECT_EQ(sample, 1000) << "as the block before came: its first sample";
+  EXPECT_TRUE(mixer_capture_at_steady(second + block_us, &sample)) << "the newest block's last sample";
+  EXPECT_FALSE(mixer_capture_at_steady(second + block_us + 21, &sample)) << "beyond the newest sample";
+  EXPECT_EQ(sample, 10) << "meanwhile the newest";
 }
 
 // Channels are averaged to mono.
 TEST_F(MixerCapture, ChannelsAreAveraged) {
   const int16_t stereo[] = {1000, 3000, -200, -600};
   mixer_take(stereo, 2, 2, now_);
-  EXPECT_EQ(mixer_capture_latest_at(now_), 2000);
-  EXPECT_EQ(mixer_capture_latest_at(now_ + 21), -400);
+  EXPECT_EQ(read(now_), 2000);
+  EXPECT_EQ(read(now_ + 21), -400);
 }
 
 }  // namespace

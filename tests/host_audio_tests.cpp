@@ -294,7 +294,7 @@ struct CaptureCase {
   const char* what;
   uint64_t written;
   uint32_t block;
-  uint64_t elapsed_us;
+  int64_t elapsed_us;
   uint64_t kept;
   uint64_t expected;
 };
@@ -312,7 +312,9 @@ INSTANTIATE_TEST_SUITE_P(Reads, HostCaptureIndex, ::testing::Values(
     CaptureCase{"1 ms later: 48 samples on", 1000, 256, 1000, 4096, 792},
     CaptureCase{"the next block is late: the newest", 1000, 256, 1000000, 4096, 999},
     CaptureCase{"the first block, shorter than usual", 100, 256, 0, 4096, 0},
-    CaptureCase{"a block larger than the ring", 10000, 8192, 0, 4096, 5904}),
+    CaptureCase{"a block larger than the ring", 10000, 8192, 0, 4096, 5904},
+    CaptureCase{"a moment 1 ms before the block came: 48 samples back", 1000, 256, -1000, 4096, 696},
+    CaptureCase{"a moment long before: the oldest still held", 10000, 256, -1000000, 4096, 5904}),
     CaseName());
 
 }  // namespace

@@ -363,11 +363,14 @@ TEST_F(BenchMeasure, TheHostCardReadsTheCaptureDevice) {
 // 128 + 8168 / 256 = 159 (the level the host card read before it had a gain); each 6.02 dB halves
 // or doubles the part above 128.
 int16_t wire_peak = 0;
-int16_t wire_latest() { return wire_peak; }
+bool wire_sample(uint64_t, int16_t* sample) {
+  *sample = wire_peak;
+  return true;
+}
 bool wire_no_watch(uint64_t) { return false; }
 bool wire_no_onset(uint64_t*) { return false; }
 uint32_t wire_no_latency() { return 0; }
-const HostLineInput wire = {wire_latest, wire_no_watch, wire_no_onset, wire_no_latency};
+const HostLineInput wire = {wire_sample, wire_no_watch, wire_no_onset, wire_no_latency};
 
 TEST_F(BenchMeasure, TheHostCardsGainReadsAWireAsTheBenchDoes) {
   struct Case { const char* what; bool given; double db; int16_t peak; int16_t level; };

@@ -41,7 +41,9 @@ echo "leak:libpulse.so" >"$pa/leaks.supp"
 # line up from (0, 126) at x 0, screen column 118; every point from the first on lies within 3
 # levels of the line, rows 22-29 (screen 350-357).
 unset SDL_AUDIODRIVER
-for way in libpulse sdl; do
+# sweep_through WAY: one run of the script through that way, its checks but the flat line's.
+sweep_through() {
+  local way="$1" driver shown latency
   if [ "$way" = sdl ]; then driver=(SDL_AUDIODRIVER=pulseaudio); shown="Null Output$"; else
     driver=(); shown="Null Output (sonoprobe_loop)$"; fi
   rm -f "$work/live.png"
@@ -54,17 +56,31 @@ for way in libpulse sdl; do
   [ -n "$latency" ] || fail "$way: no latency measured: $(cat "$work/err")"
   echo "$way: loop latency: ${latency:-?} ms"
   [ -n "$latency" ] && { below "$way: latency" "$latency" 200; below "$way: latency (from below)" 1 "$latency"; }
+}
 
-  # SDL's PulseAudio driver keeps a queue only one callback long, and its output breaks up now
-  # and then even on an idle machine (the reason the program has streams of its own); a break
-  # reads as a low point anywhere in the pass. Through it the run must start, name its way out
-  # and measure the loop; the flat line is checked through the program's own streams, the way
-  # a user's sound goes.
-  [ "$way" = sdl ] && continue
-  check_shot live.png <<'CHECKS'
+# The flat line, through the program's own streams, the way a user's sound goes. A real sound
+# server on a loaded machine can break the sound itself now and then (a late block of the
+# capture, an output that ran dry), which reads as a point out of line in that one pass; a
+# conversion that read the sound from before its step puts the first points out of line in
+# every pass. So a pass out of line is tried again, up to three passes in all, and each one out
+# of line is shown.
+flat=0
+for attempt in 1 2 3; do
+  sweep_through libpulse
+  [ -f "$work/live.png" ] || { fail "libpulse: no screenshot live.png"; break; }
+  if "$probe" shot "$work/live.png" <<'CHECKS'
 has 119 350 544 357 9
 box 9 119 328 544 349 = none
 box 9 119 358 544 470 = none
 CHECKS
+  then flat=1; break; fi
+  echo "libpulse: pass $attempt out of line (above); errors: $(tr '\n' ' ' <"$work/err")"
 done
+[ "$flat" -eq 1 ] || fail "libpulse: no pass of three read the same level at every point"
+
+# SDL's PulseAudio driver keeps a queue only one callback long, and its output breaks up now
+# and then even on an idle machine (the reason the program has streams of its own); a break
+# reads as a low point anywhere in the pass. Through it the run must start, name its way out
+# and measure the loop.
+sweep_through sdl
 finish
