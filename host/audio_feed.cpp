@@ -161,7 +161,8 @@ void CaptureSpan::note_block(uint32_t frames, uint64_t now_us, uint32_t rate_hz)
   last_us_ = now_us;
   const double forget = static_cast<double>(since_us) / 1e6 *
                        std::max(capture_span_forget_s_per_s * rate, capture_span_forget_part_per_s * span_);
-  span_ = std::max({static_cast<double>(burst_), static_cast<double>(wait), span_ - forget});
+  const double most = static_cast<double>(capture_span_max_us) * rate / 1e6;
+  span_ = std::min(std::max({static_cast<double>(burst_), static_cast<double>(wait), span_ - forget}), most);
 }
 
 uint64_t capture_shown_after_us(uint32_t span, uint32_t frames, uint32_t j, uint32_t rate_hz) {

@@ -89,7 +89,8 @@ bool capture_reached(uint32_t block, int64_t elapsed_us, uint32_t rate_hz);
 // of itself when that is more. It forgets by the time that passed, not by the blocks that came:
 // a server may hand the capture over in pieces of a few dozen samples every half millisecond
 // and still pause for several milliseconds now and then. A wait of more than 100 ms is a stall
-// of the device and counts as 100 ms.
+// of the device and counts as 100 ms, and so does a longer backlog handed over after one: the
+// span never passes 100 ms, so that reads stay well inside what the capture ring keeps.
 class CaptureSpan {
  public:
   void note_block(uint32_t frames, uint64_t now_us, uint32_t rate_hz);

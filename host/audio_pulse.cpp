@@ -31,6 +31,7 @@ constexpr uint32_t first_buffer_ms = 10;
 constexpr uint32_t most_buffer_ms = 100;
 // The pace the streams are filled and read at: 256 frames at 48 kHz, 5.3 ms.
 constexpr uint32_t pace_frames_at_48k = 256;
+constexpr uint8_t capture_channels = 2;   // averaged to the line input's one by the mixer
 // The output rests after this much silence in a row: long enough that the pauses of a session
 // in use (between sweeps, between a tone switched off and on) do not make it rest and wake each
 // time; what matters is the program left alone for minutes.
@@ -289,7 +290,9 @@ void captured(pa_stream* s, size_t, void*) {
   const void* data = nullptr;
   size_t bytes = 0;
   while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &bytes) == 0 && bytes > 0) {
-    if (data) mixer_take(static_cast<const int16_t*>(data), static_cast<int>(bytes / 2), 1, mixer_steady_us());
+    if (data)
+      mixer_take(static_cast<const int16_t*>(data), static_cast<int>(bytes / (2 * capture_channels)),
+                 capture_channels, mixer_steady_us());
     pa_stream_drop(s);
   }
 }
@@ -307,7 +310,11 @@ void stream_changed(pa_stream* s, void* data) {
 // until the server has made it.
 bool connect_stream(Stream* stream, bool capture, const std::string& server_name, bool wait,
                     std::string* message) {
-  pa_sample_spec format{PA_SAMPLE_S16NE, capture ? pulse.capture_rate_hz : pulse.rate_hz, 1};
+  // The capture is taken in stereo and averaged by the mixer: a server's own mono of a stereo
+  // source differs (PulseAudio averages the channels, PipeWire adds them at -3 dB, so a wire
+  // would read 3 dB louder there), while both hand a mono source over as two equal channels.
+  const uint8_t channels = capture ? capture_channels : 1;
+  pa_sample_spec format{PA_SAMPLE_S16NE, capture ? pulse.capture_rate_hz : pulse.rate_hz, channels};
   pa_stream* s = pa_stream_new(pulse.context, capture ? "Sonoprobe line input" : "Sonoprobe line output",
                                &format, nullptr);
   if (!s) {
@@ -325,7 +332,7 @@ bool connect_stream(Stream* stream, bool capture, const std::string& server_name
   if (capture) {
     pa_stream_set_read_callback(s, captured, nullptr);
     constexpr uint32_t any = static_cast<uint32_t>(-1);
-    pa_buffer_attr attr{any, any, any, any, static_cast<uint32_t>(frames * 2)};
+    pa_buffer_attr attr{any, any, any, any, static_cast<uint32_t>(frames * 2 * capture_channels)};
     result = pa_stream_connect_record(s, device, &attr, flags);
   } else {
     pa_stream_set_write_callback(s, output_wanted, nullptr);

@@ -105,6 +105,16 @@ TEST(CaptureSpan, AStallIsNotFollowed) {
   EXPECT_EQ(span.span(), 4800u) << "100 ms at 48 kHz";
 }
 
+// A server that caught up after a stall hands over its backlog back to back: 40 blocks, 213 ms
+// of sound. The reads do not start that far back (they would reach past what the ring keeps),
+// but 100 ms at most.
+TEST(CaptureSpan, ABacklogIsNotFollowed) {
+  CaptureSpan span;
+  uint64_t written = 0;
+  feed(span, {40}, 1, &written);
+  EXPECT_EQ(span.span(), 4800u) << "100 ms at 48 kHz";
+}
+
 // Reads every 45 us (a direct conversion's pace) between the bursts of a device that hands over
 // four blocks at once: each read takes a sample later than the one before, never the newest
 // one over and over.

@@ -33,13 +33,10 @@ echo "leak:libpulse.so" >"$pa/leaks.supp"
 # the monitor's capture over in pieces of a few dozen samples with pauses of several ms between
 # some; SDL in blocks of its own size.
 #
-# The live plot in the SweepGraf window (moved up to (100, 305) to fit the screen): its canvas
-# starts at screen (118, 328); a level v lies at row 255 - v. Through the null sink the tone's
-# peak 8168 comes back as it left and the line input's default gain (+10.1 dB, the bench's
-# calibration) makes it read as a wire on the bench does: 128 + 8168 x 3.21 / 256 = 230 (229
-# when the conversions miss the very top): row 25-26, screen 353-354. The pass starts with a
-# line up from (0, 126) at x 0, screen column 118; every point from the first on lies within 3
-# levels of the line, rows 22-29 (screen 350-357).
+# Through the null sink the tone's peak 8168 comes back as it left, and the line input's default
+# gain (+10.1 dB, the bench's calibration) makes it read as a wire on the bench does:
+# 128 + 8168 x 3.21 / 256 = 230. The live plot in the SweepGraf window (moved up to (100, 305)
+# to fit the screen) shows it; scripts/loopback_flat.checks says where a flat pass lies.
 unset SDL_AUDIODRIVER
 # sweep_through WAY: one run of the script through that way, its checks but the flat line's.
 sweep_through() {
@@ -68,12 +65,7 @@ flat=0
 for attempt in 1 2 3; do
   sweep_through libpulse
   [ -f "$work/live.png" ] || { fail "libpulse: no screenshot live.png"; break; }
-  if "$probe" shot "$work/live.png" <<'CHECKS'
-has 119 350 544 357 9
-box 9 119 328 544 349 = none
-box 9 119 358 544 470 = none
-CHECKS
-  then flat=1; break; fi
+  if "$probe" shot "$work/live.png" <"$here/loopback_flat.checks"; then flat=1; break; fi
   echo "libpulse: pass $attempt out of line (above); errors: $(tr '\n' ' ' <"$work/err")"
 done
 [ "$flat" -eq 1 ] || fail "libpulse: no pass of three read the same level at every point"

@@ -33,8 +33,10 @@ grown=$(grep -c "its buffer is now" "$work/err")
 near "the tone's length in ms" "${ms:-0}" 3000 150
 
 # The sweep of host_loopback.sh with the monitor (the default source) as the line input: it
-# runs and names its devices. (Its levels are not checked here: through PipeWire's monitor the
-# program's capture has been seen to read silence, or the tone 6 dB low, and no loop latency.)
+# runs and names its devices. (Its levels are not checked here: PipeWire hands the monitor's
+# capture over in bursts, 0.1-0.5 s and more after the sound left, so the loop's latency is
+# often beyond the half second the program waits for a sound to show, and the first points
+# then read the silence from before the tone.)
 run_program host_loopback.txt SONOPROBE_CARD=host SONOPROBE_CLOCK=real
 [ "$status" -eq 0 ] || fail "the sweep: exit status $status: $(cat "$work/err")"
 grep -qx "Sonoprobe: audio capture (the line input): Monitor of probe (probe.monitor)" "$work/err" ||
