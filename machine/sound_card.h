@@ -11,6 +11,9 @@
 
 #include <cstdint>
 
+#include "machine/dsp_device.h"
+#include "machine/ports.h"
+
 constexpr uint16_t fm_address_port = 0x388;
 constexpr uint16_t fm_data_port = 0x389;
 
@@ -19,3 +22,9 @@ constexpr uint16_t dsp_write_port = 0x22C;
 constexpr uint16_t dsp_read_status_port = 0x22E;
 constexpr uint8_t dsp_status_bit = 0x80;           // in both status ports
 constexpr uint8_t dsp_direct_adc = 0x20;           // one 8-bit sample of the line input
+
+// Puts the card on the bus: the FM chip on its two ports (restarting the line output) and the
+// DSP converting `line_input`. `fm_write`, when not null, takes the FM ports' writes in place of
+// the chip's own handler and must hand each on to fm_device_write.
+void sound_card_attach(LineInputFn line_input, PortWriteFn fm_write);
+void sound_card_detach();   // the card's ports read as an empty bus again; safe when not attached
