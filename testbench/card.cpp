@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "machine/clock.h"
-#include "machine/fm_device.h"
 #include "machine/line_out.h"
 #include "machine/sound_card.h"
 #include "testbench/dut.h"
@@ -127,9 +126,8 @@ void note_key(uint8_t reg, uint8_t value, uint64_t now) {
   }
 }
 
-// The FM ports as the chip has them, with note taken of what changes the sound.
-void host_fm_write(uint16_t port, uint8_t value) {
-  fm_device_write(port, value);
+// Each write to the FM ports, once the chip has it: note is taken of what changes the sound.
+void note_fm_write(uint16_t port, uint8_t value) {
   if (port == fm_address_port) {
     loop.selected = value;
     return;
@@ -212,7 +210,7 @@ bool card_init(CardMode mode, const std::string& dut, const HostLineInput* host_
   host = host_input != nullptr ? *host_input : silent_host;
   if (mode == CardMode::host) loop = HostLoop{};
   sound_card_attach(mode == CardMode::bench ? bench_line_input : host_line_input,
-                    mode == CardMode::host ? host_fm_write : nullptr);   // restarts the line output
+                    mode == CardMode::host ? note_fm_write : nullptr);   // restarts the line output
   bench.dut.reset();
   bench.next_sample = line_rendered();
   bench.output = 0;
