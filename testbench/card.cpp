@@ -6,10 +6,8 @@
 #include <cstdio>
 
 #include "machine/clock.h"
-#include "machine/dsp_device.h"
-#include "machine/fm_device.h"
 #include "machine/line_out.h"
-#include "machine/ports.h"
+#include "machine/sound_card.h"
 #include "testbench/dut.h"
 
 namespace {
@@ -31,8 +29,6 @@ struct Bench {
   Dut dut;
   uint64_t next_sample = 0;    // the first line sample the device has not yet processed
   int16_t output = 0;          // the device's output at next_sample - 1
-  bool dsp_attached = false;
-  bool fm_attached = false;
 };
 
 Bench bench;
@@ -130,9 +126,8 @@ void note_key(uint8_t reg, uint8_t value, uint64_t now) {
   }
 }
 
-// The FM ports as the chip has them, with note taken of what changes the sound.
-void host_fm_write(uint16_t port, uint8_t value) {
-  fm_device_write(port, value);
+// Each write to the FM ports, once the chip has it: note is taken of what changes the sound.
+void note_fm_write(uint16_t port, uint8_t value) {
   if (port == fm_address_port) {
     loop.selected = value;
     return;
@@ -203,16 +198,6 @@ int16_t host_line_input(uint64_t at_us) {
   return to_line(sample * host_input_gain);
 }
 
-void attach_host_fm() {
-  loop = HostLoop{};
-  port_register(fm_address_port, 2, fm_device_read, host_fm_write);
-}
-
-void attach_dsp(LineInputFn input) {
-  dsp_device_attach(input);
-  bench.dsp_attached = true;
-}
-
 }  // namespace
 
 bool card_init(CardMode mode, const std::string& dut, const HostLineInput* host_input,
@@ -222,14 +207,13 @@ bool card_init(CardMode mode, const std::string& dut, const HostLineInput* host_
     if (!bench.dut.configure(dut, message)) return false;
   }
   if (mode == CardMode::none) return true;   // an empty bus: no chip answers, no DSP
-  fm_device_attach();                        // restarts the line output
-  bench.fm_attached = true;
+  host = host_input != nullptr ? *host_input : silent_host;
+  if (mode == CardMode::host) loop = HostLoop{};
+  sound_card_attach(mode == CardMode::bench ? bench_line_input : host_line_input,
+                    mode == CardMode::host ? note_fm_write : nullptr);   // restarts the line output
   bench.dut.reset();
   bench.next_sample = line_rendered();
   bench.output = 0;
-  host = host_input != nullptr ? *host_input : silent_host;
-  attach_dsp(mode == CardMode::bench ? bench_line_input : host_line_input);
-  if (mode == CardMode::host) attach_host_fm();
   return true;
 }
 
@@ -239,8 +223,4 @@ void card_reset_host_gain() { host_input_gain = bench_line_gain; }
 
 double card_host_gain_default_db() { return 20.0 * std::log10(bench_line_gain); }
 
-void card_shutdown() {
-  if (bench.dsp_attached) dsp_device_detach();
-  if (bench.fm_attached) fm_device_detach();
-  bench.dsp_attached = bench.fm_attached = false;
-}
+void card_shutdown() { sound_card_detach(); }

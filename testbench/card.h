@@ -1,4 +1,5 @@
-// The sound card: its FM chip on 0x388/0x389 and its DSP on 0x22A/0x22C/0x22E.
+// What stands behind the sound card's line input, by the card's mode; card_init puts the card
+// (machine/sound_card.h) on the bus with it.
 //   bench: the line output runs through a simulated device under test into the line input.
 //   host:  the line output plays on the host, the line input is the host's capture device.
 //   none:  no card - the FM ports read as an empty bus and the DSP never answers.
@@ -6,8 +7,6 @@
 
 #include <cstdint>
 #include <string>
-
-#include "machine/dsp_device.h"
 
 enum class CardMode { bench, host, none };
 
@@ -21,8 +20,9 @@ struct HostLineInput {
   uint32_t (*output_latency_us)();           // the output's lag behind the clock now
 };
 
-// Puts the card on the bus. The bench builds its device under test from the description `dut`
-// (refused with *message naming the stage); `host_input` is the line input in host mode (null: silence).
+// Puts the card on the bus with its mode's line input. The bench builds its device under test
+// from the description `dut` (refused with *message naming the stage); `host_input` is the line
+// input in host mode (null: silence).
 bool card_init(CardMode mode, const std::string& dut, const HostLineInput* host_input,
                std::string* message);
 void card_shutdown();
