@@ -16,10 +16,6 @@ constexpr int origin_x = 18, origin_y = 23;
 
 class Graph : public PanelTest {
  protected:
-  void SetUp() override {
-    PanelTest::SetUp();
-    graph_reset();
-  }
   // A LIN buffer of 270 points, 2 pixels each, from F-number `start` upward: curve c at level
   // 150 + 10c, so curve c lies on canvas row 525 - 2 (150 + 10c) = 225 - 20c.
   static void fill(int16_t start = 100, int curves = 1) {

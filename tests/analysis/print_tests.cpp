@@ -70,15 +70,12 @@ class Print : public PanelTest {
     fs::create_directories(dir_);
     old_dir_ = fs::current_path();
     fs::current_path(dir_);   // where a saved picture goes
-    settings = Settings{};
     settings.printer = "none";
   }
   void TearDown() override {
     fs::current_path(old_dir_);
     fs::remove_all(dir_);
-    settings = Settings{};
     cupsSetServer(nullptr);
-    graph_reset();
     PanelTest::TearDown();
   }
 

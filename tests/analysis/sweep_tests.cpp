@@ -73,16 +73,11 @@ class Sweep : public PanelTest {
     dsp_offset = 0;
     smooth = false;
     zero_at = -1;
-    measure_reset();
-    sweep_run_reset();
-    dsp_access_reset();
-    script_reset();
     port_register(0x388, 2, fm_regs_read, logging_fm_write);
     port_register(0x22A, 5, fnum_dsp_read, fnum_dsp_write);
     script_path_ = test_temp_path("sweep-script.txt");
   }
   void TearDown() override {
-    script_reset();
     std::filesystem::remove(script_path_);
     PanelTest::TearDown();
   }
@@ -464,9 +459,6 @@ class BenchSweep : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    measure_reset();
-    sweep_run_reset();
-    dsp_access_reset();
     use_dut(dut());
     sweep.step_delay_ms = 0;
   }

@@ -49,9 +49,6 @@ class FileTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    sweep_file_reset();
-    graph_reset();
-    picture_reset();
     old_dir_ = fs::current_path();
     char pattern[] = "/tmp/sonoprobe-files-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);

@@ -1,6 +1,7 @@
-// A started control panel for tests of the application's handlers: virtual clock, an FM
-// register file on the chip's ports, the VGA status register, a fresh heap and screen, the
-// toolkit started, the tone state set and every View built, with only the main window open.
+// A started control panel for tests of the application's handlers: every module of the
+// program at its start before and after each test (ProgramTest), an FM register file on the
+// chip's ports, the VGA status register, the toolkit started, the tone state set and every
+// View built, with only the main window open.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,15 +20,12 @@
 #include "tests/support/session_fixture.h"
 #include "xview/internal.h"
 
-class PanelTest : public SessionTest {
+class PanelTest : public ProgramTest {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
+    ProgramTest::SetUp();
     fm_regs_attach();
     vga_status_attach();
-    fm_shadow_reset();
-    gen_reset();
-    readout_reset();
     xv_init(DETECT, 9);
     tone_init();
     build_panel();

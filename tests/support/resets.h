@@ -3,7 +3,11 @@
 // toolkit and the pointer) and, on top, the program's.
 #pragma once
 
+#include "analysis/graph.h"
 #include "analysis/measure.h"
+#include "analysis/picture.h"
+#include "analysis/sweep.h"
+#include "analysis/sweep_file.h"
 #include "bgi/graphics.h"
 #include "bgi/surface.h"
 #include "dos/keyboard.h"
@@ -12,6 +16,7 @@
 #include "drivers/dsp.h"
 #include "drivers/fm.h"
 #include "generator/generator.h"
+#include "generator/readout.h"
 #include "machine/clock.h"
 #include "machine/line_out.h"
 #include "machine/ports.h"
@@ -19,6 +24,7 @@
 #include "pointer/pointer.h"
 #include "runtime/script.h"
 #include "runtime/session.h"
+#include "runtime/settings.h"
 #include "xview/xview.h"
 
 namespace session_test {
@@ -31,6 +37,7 @@ inline void reset_session() {
   speaker_reset();
   port_reset();
   script_reset();
+  settings = Settings{};
   mem_init(mem_default_budget);
   gfx_reset();
   xv_reset();
@@ -41,13 +48,21 @@ inline void reset_session() {
 
 namespace program_test {
 
-// The session's start, then the program's own modules at theirs: the generator's records, the
-// measurement, the DSP access, the FM driver's shadow and the line output.
+// The session's start, then the program's own modules at theirs: the generator's records and
+// its readout, the measurement, the sweep run, the Graph window's state (its title among it),
+// the picture export, the sweep files' list, the DSP access, the FM driver's shadow and the
+// line output. A module left out here carries one test's state into the next one that runs in
+// the same process.
 inline void reset_program() {
   session_test::reset_session();
   line_reset();
   gen_reset();
+  readout_reset();
   measure_reset();
+  sweep_run_reset();
+  graph_reset();
+  picture_reset();
+  sweep_file_reset();
   dsp_access_reset();
   fm_shadow_reset();
 }
