@@ -29,7 +29,7 @@
 #include "drivers/dsp.h"
 #include "drivers/fm.h"
 #include "testbench/card.h"
-#include "tests/resets.h"
+#include "tests/support/resets.h"
 
 namespace {
 

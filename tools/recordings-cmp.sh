@@ -15,7 +15,7 @@ work=$(mktemp -d)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT; [ -n "${KEEP:-}" ] && echo "recordings kept in $work"
 
 # The runs of test T: each `run_program SCRIPT SETTINGS...` line of T.sh whose script is a file
-# of the scripts folder, on the virtual clock (a real clock's recordings differ run to run).
+# beside it, on the virtual clock (a real clock's recordings differ run to run).
 runs_of() {
   grep -E '^[[:space:]]*run_program [a-z_]+\.txt' "$1" | grep -v 'SONOPROBE_CLOCK=real' |
     sed -E 's/^[[:space:]]*run_program //; s/[[:space:]]*\\?$//'
@@ -25,13 +25,13 @@ runs_of() {
 # (a later run may load what an earlier one saved).
 record() {
   local program="$1" dir="$2" test name line script
-  for test in "$tests"/*.sh; do
+  for test in "$tests"/*/*.sh; do
     name=$(basename "$test" .sh)
     while read -r line; do
       [ -n "$line" ] || continue
       read -r script settings <<<"$line"
       mkdir -p "$dir/$name"
-      (cd "$dir/$name" && env SONOPROBE_DISPLAY=headless SONOPROBE_SCRIPT="$tests/scripts/$script" \
+      (cd "$dir/$name" && env SONOPROBE_DISPLAY=headless SONOPROBE_SCRIPT="$(dirname "$test")/$script" \
          SONOPROBE_WAV="$dir/$name/${script%.txt}.wav" SONOPROBE_OPL_LOG="$dir/$name/${script%.txt}.log" \
          $settings timeout 300 "$program" >"${script%.txt}.out" 2>"${script%.txt}.err"
        echo "status $?" >>"${script%.txt}.out")

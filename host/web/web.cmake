@@ -32,15 +32,15 @@ endforeach()
 # The unit tests that need no native tool under node, with the host's own files (NODERAWFS):
 # build-web/unit_tests.js, run by tests/web/node_units.test.mjs. Left out: the files whose tests
 # need cairo, CUPS, SDL, libpng or child processes - the tools, printing, death tests (fork).
-set(SONOPROBE_NATIVE_ONLY_TESTS gen_tools_tests.cpp monkey_tests.cpp print_tests.cpp robust_files_tests.cpp
-    robust_run_tests.cpp opl_render_tests.cpp keys_tests.cpp memory_tests.cpp session_tests.cpp
-    script_tests.cpp xview_block_tests.cpp xview_view_tests.cpp png_stored_tests.cpp
-    robust_input_tests.cpp)
+set(SONOPROBE_NATIVE_ONLY_TESTS tools/gen_tools_tests.cpp program/monkey_tests.cpp analysis/print_tests.cpp
+    program/robust_files_tests.cpp program/robust_run_tests.cpp formats/opl_render_tests.cpp app/keys_tests.cpp
+    dos/memory_tests.cpp runtime/session_tests.cpp runtime/script_tests.cpp xview/xview_block_tests.cpp
+    xview/xview_view_tests.cpp bgi/png_stored_tests.cpp program/robust_input_tests.cpp)
 if(EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  file(GLOB SONOPROBE_NODE_TESTS RELATIVE ${CMAKE_SOURCE_DIR}/tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_tests.cpp)
+  file(GLOB SONOPROBE_NODE_TESTS RELATIVE ${CMAKE_SOURCE_DIR}/tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/*_tests.cpp)
   list(FILTER SONOPROBE_NODE_TESTS EXCLUDE REGEX "_sdl_tests\\.cpp$")
   list(REMOVE_ITEM SONOPROBE_NODE_TESTS ${SONOPROBE_NATIVE_ONLY_TESTS})
   list(TRANSFORM SONOPROBE_NODE_TESTS PREPEND ${CMAKE_SOURCE_DIR}/tests/)

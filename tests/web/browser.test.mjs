@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {canvasRgb, differing, frequency, listen, openPage, pngRgb, runNative, scriptsDir, sleep,
+import {canvasRgb, differing, frequency, listen, openPage, pngRgb, runNative, e2eDir, e2eScripts, helpersDir, sleep,
         startBrowser, waitFor} from './harness.mjs';
 
 // Standard VGA colours (0xRRGGBB) of the 16-colour palette's indices used below.
@@ -196,11 +196,10 @@ describe('the page against the native program', () => {
 
   // Each script in a page of its own (fresh IndexedDB), headless on the virtual clock, as the
   // end-to-end tests run the native program.
-  const scripts = fs.readdirSync(scriptsDir).filter((f) => f.endsWith('.txt')).sort();
-  for (const script of scripts) {
-    test(`${script}: the same register log and exit status as native`, async () => {
-      const native = runNative(path.join(scriptsDir, script));
-      const page = await openPage(env, `display=headless&script=/scripts/${script}&opl_log=/tmp/opl.log`);
+  for (const script of e2eScripts) {
+    test(`${path.basename(script)}: the same register log and exit status as native`, async () => {
+      const native = runNative(path.join(e2eDir, script));
+      const page = await openPage(env, `display=headless&script=/e2e/${script}&opl_log=/tmp/opl.log`);
       await waitFor(page, () => Module.sonoprobe.exitStatus !== null, undefined, 120000);
       const result = await page.evaluate(() => ({
         status: Module.sonoprobe.exitStatus,
@@ -220,8 +219,8 @@ describe('files', () => {
   test('an uploaded .gen file is kept, listed and loaded as natively', async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sonoprobe-upload-'));
     const gen = path.join(dir, 'curve.gen');
-    execFileSync('/usr/bin/python3', [path.join(scriptsDir, 'gen_file.py'), 'make', gen, '3', '400', '2', '700', '300', '11']);
-    const script = path.join(scriptsDir, 'gen_roundtrip_load.txt');
+    execFileSync('/usr/bin/python3', [path.join(helpersDir, 'gen_file.py'), 'make', gen, '3', '400', '2', '700', '300', '11']);
+    const script = path.join(e2eDir, 'files/gen_roundtrip_load.txt');
     const native = runNative(script, {}, dir);
     assert.equal(native.status, 0, native.stderr);
     const context = await env.browser.createBrowserContext();
@@ -232,7 +231,7 @@ describe('files', () => {
     await input.uploadFile(gen);
     await waitFor(page, () => Module.sonoprobe.files().includes('curve.gen'));
     await page.evaluate(() => new Promise((r) => FS.syncfs(false, r)));
-    await page.goto(env.base + '?clock=virtual&script=/scripts/gen_roundtrip_load.txt');
+    await page.goto(env.base + '?clock=virtual&script=/e2e/files/gen_roundtrip_load.txt');
     await waitFor(page, () => { try { return FS.stat('/files/loaded.png').size > 0; } catch (e) { return false; } });
     const png = await page.evaluate(() => {
       let s = '';
@@ -247,7 +246,7 @@ describe('files', () => {
   // Printing saves the picture under the first free name and downloads it: the same picture
   // the native program saves when it has no print queue.
   test('printing downloads the picture the native program saves without a queue', async () => {
-    const script = path.join(scriptsDir, 'print_button.txt');
+    const script = path.join(e2eDir, 'files/print_button.txt');
     const native = runNative(script, {SONOPROBE_PRINTER: 'none'});
     assert.equal(native.status, 0, native.stderr);
     const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'sonoprobe-downloads-'));
@@ -256,7 +255,7 @@ describe('files', () => {
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads,
                                                    browserContextId: context.id});
-    await page.goto(env.base + '?clock=virtual&script=/scripts/print_button.txt');
+    await page.goto(env.base + '?clock=virtual&script=/e2e/files/print_button.txt');
     const file = path.join(downloads, 'graph001.png');
     for (let i = 0; i < 200 && !fs.existsSync(file); i++) await sleep(50);
     assert.ok(fs.existsSync(file), 'graph001.png downloaded');
@@ -275,13 +274,12 @@ describe('files', () => {
 // panel, sweeps, the graph, help, the file windows. A page has no print queue, so the native
 // reference runs without one too: both then save the picture and say so.
 describe('the page\'s window host against the native screenshots', () => {
-  const scripts = fs.readdirSync(scriptsDir).filter((f) => f.endsWith('.txt')).sort();
-  for (const script of scripts) {
-    const native = runNative(path.join(scriptsDir, script), {SONOPROBE_PRINTER: 'none'});
+  for (const script of e2eScripts) {
+    const native = runNative(path.join(e2eDir, script), {SONOPROBE_PRINTER: 'none'});
     const shots = fs.readdirSync(native.dir).filter((f) => f.endsWith('.png') && !f.startsWith('graph')).sort();
     if (shots.length === 0) continue;
-    test(`${script}: ${shots.join(', ')}`, async () => {
-      const page = await openPage(env, `clock=virtual&script=/scripts/${script}`);
+    test(`${path.basename(script)}: ${shots.join(', ')}`, async () => {
+      const page = await openPage(env, `clock=virtual&script=/e2e/${script}`);
       await waitFor(page, (names) => names.every((n) => { try { return FS.stat('/files/' + n).size > 0; } catch (e) { return false; } }),
                     shots, 120000);
       await sleep(100);

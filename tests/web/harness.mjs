@@ -9,7 +9,13 @@ import {serve} from './serve.mjs';
 
 export const webDir = path.resolve(process.env.WEB_TEST_PAGE_DIR || 'build-web/web');
 export const nativeBuild = path.resolve(process.env.WEB_TEST_NATIVE_BUILD || 'build');
-export const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../e2e/scripts');
+// The end-to-end tests' folder: each subject's scripts beside its tests, the shared helpers in
+// scripts/. e2eScripts: every script as its path there ('panel/start.txt'), in order of name.
+export const e2eDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../e2e');
+export const helpersDir = path.join(e2eDir, 'scripts');
+export const e2eScripts = fs.readdirSync(e2eDir, {withFileTypes: true}).filter((d) => d.isDirectory())
+  .flatMap((d) => fs.readdirSync(path.join(e2eDir, d.name)).filter((f) => f.endsWith('.txt')).map((f) => `${d.name}/${f}`))
+  .sort((a, b) => (path.basename(a) < path.basename(b) ? -1 : 1));
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // extra: flags of the test's own (a fake input device, say).

@@ -1,13 +1,13 @@
 // The line input in the page (card=host): the browser's input through the capture worklet into
 // the program's conversions. Chromium's fake input device plays a WAV file the test writes, and
-// the sweep of tests/e2e/scripts/host_loopback.txt (step time 0, the live plot) reads it.
+// the sweep of tests/e2e/host/host_loopback.txt (step time 0, the live plot) reads it.
 //   node --test tests/web/line_input.test.mjs   (WEB_TEST_PAGE_DIR as for browser.test.mjs)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {describe, test} from 'node:test';
-import {openPage, pngRgb, scriptsDir, sleep, startBrowser, waitFor} from './harness.mjs';
+import {e2eDir, openPage, pngRgb, sleep, startBrowser, waitFor} from './harness.mjs';
 
 // A mono 16-bit WAV file of `seconds` at `rate`, sample i = f(i / rate).
 function writeWav(file, rate, seconds, f) {
@@ -40,7 +40,7 @@ async function sweepReading(wav, dir) {
   const env = await startBrowser({args: ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
                                          `--use-file-for-fake-audio-capture=${wav}`]});
   try {
-    const script = fs.readFileSync(path.join(scriptsDir, 'host_loopback.txt'), 'utf8');
+    const script = fs.readFileSync(path.join(e2eDir, 'host/host_loopback.txt'), 'utf8');
     const page = await openPage(env, 'card=host&clock=real&input_gain=0&script=' +
                                      encodeURIComponent('data:text/plain,' + encodeURIComponent(script)));
     await sleep(300);

@@ -1,5 +1,5 @@
 // Under node there is no mount namespace: these answer as an unprivileged Linux does (EPERM),
-// so the full-disk fixture (tests/file_fixture.h) skips its cases as it does there.
+// so the full-disk fixture (tests/support/file_fixture.h) skips its cases as it does there.
 #include <cerrno>
 
 extern "C" {

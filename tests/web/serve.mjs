@@ -1,5 +1,5 @@
 // A static server for the web build on 127.0.0.1 only: the page's folder at /, and (for the
-// tests) the end-to-end scripts at /scripts/ and the tests' own page helpers at /test/. Sends
+// tests) the end-to-end tests' folder at /e2e/ and the tests' own page helpers at /test/. Sends
 // the cross-origin isolation headers, so that the page may use SharedArrayBuffer too.
 //   node serve.mjs <web folder> [port]     (port 0: any free one; the chosen port is printed)
 import http from 'node:http';
@@ -12,7 +12,7 @@ const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.
                '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8', '.png': 'image/png'};
 
 export function serve(webDir, port = 0) {
-  const roots = {'/scripts/': path.join(here, '../e2e/scripts'), '/test/': path.join(here, 'page'), '/': webDir};
+  const roots = {'/e2e/': path.join(here, '../e2e'), '/test/': path.join(here, 'page'), '/': webDir};
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let file = null;

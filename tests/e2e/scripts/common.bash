@@ -1,10 +1,11 @@
 # Helpers of the end-to-end runs: run the program headless on a script with its recordings,
 # then check its exit status, its output, its screenshots, its register log and its line output.
-# Sourced by tests/e2e/*.sh with $1 the program and $2 the build directory.
+# Sourced by tests/e2e/<subject>/*.sh with $1 the program and $2 the build directory.
 set -u
 program="$(realpath "$1")"
 build="$(realpath "$2")"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"   # the shared helpers
+own="$(cd "$(dirname "$0")" && pwd)"                   # the test's folder, with its scripts
 probe="$build/e2e-probe"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,11 +26,11 @@ finish() {
 
 # run_program SCRIPT [NAME=VALUE ...]: runs in $work with those settings added, leaving
 # $work/out (stdout), $work/err, $work/line.wav, $work/opl.log, and the exit status in $status.
-# SCRIPT is a file of this folder, or an absolute path (a script the test wrote itself).
+# SCRIPT is a file of the test's own folder, or an absolute path (a script the test wrote itself).
 run_program() {
   local script="$1"
   shift
-  [[ "$script" = /* ]] || script="$here/$script"
+  [[ "$script" = /* ]] || script="$own/$script"
   rm -f "$work/line.wav" "$work/opl.log"
   (cd "$work" && env SONOPROBE_DISPLAY=headless SONOPROBE_SCRIPT="$script" \
      SONOPROBE_WAV="$work/line.wav" SONOPROBE_OPL_LOG="$work/opl.log" "$@" \
