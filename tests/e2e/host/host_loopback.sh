@@ -36,7 +36,7 @@ echo "leak:libpulse.so" >"$pa/leaks.supp"
 # Through the null sink the tone's peak 8168 comes back as it left, and the line input's default
 # gain (+10.1 dB, the bench's calibration) makes it read as a wire on the bench does:
 # 128 + 8168 x 3.21 / 256 = 230. The live plot in the SweepGraf window (moved up to (100, 305)
-# to fit the screen) shows it; scripts/loopback_flat.checks says where a flat pass lies.
+# to fit the screen) shows it; loopback_flat.checks says where a flat pass lies.
 unset SDL_AUDIODRIVER
 # sweep_through WAY: one run of the script through that way, its checks but the flat line's.
 sweep_through() {
@@ -65,7 +65,7 @@ flat=0
 for attempt in 1 2 3; do
   sweep_through libpulse
   [ -f "$work/live.png" ] || { fail "libpulse: no screenshot live.png"; break; }
-  if "$probe" shot "$work/live.png" <"$here/loopback_flat.checks"; then flat=1; break; fi
+  if "$probe" shot "$work/live.png" <"$own/loopback_flat.checks"; then flat=1; break; fi
   echo "libpulse: pass $attempt out of line (above); errors: $(tr '\n' ' ' <"$work/err")"
 done
 [ "$flat" -eq 1 ] || fail "libpulse: no pass of three read the same level at every point"
