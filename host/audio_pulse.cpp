@@ -189,13 +189,13 @@ void raise_priority() {
 
 void start_resting();
 
-// The first request after a rest: the server starts playing only once it holds a whole buffer,
-// and the line is rendered only up to now; so silence up to the last pace, then the fill, which
-// starts from the sound that woke the output (mixer_wake).
+// The first request after a rest: the server starts playing once it holds the whole buffer,
+// and the line is rendered only up to now; so silence, then the sound that woke the output
+// up to now (mixer_play_woken).
 void write_after_rest(pa_stream* s, size_t bytes) {
   const size_t frames = std::max(bytes / 2, pulse.pace);
-  std::vector<int16_t> out(frames, 0);   // once per wake: libpulse copies it
-  mixer_play(out.data() + (frames - pulse.pace), static_cast<int>(pulse.pace), 1);
+  std::vector<int16_t> out(frames);   // once per wake: libpulse copies it
+  mixer_play_woken(out.data(), static_cast<int>(frames), 1);
   pa_stream_write(s, out.data(), frames * 2, nullptr, 0, PA_SEEK_RELATIVE);
   pulse.silent_frames = 0;
 }
