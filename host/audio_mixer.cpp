@@ -159,7 +159,13 @@ void mixer_play_woken(int16_t* out, int frames, int channels) {
   if (clock_virtual()) return;
   line_render_to_now();
   output.feed.reset();
-  const int sound = std::min(frames, output.feed.start_at(output.woken_by, line_rendered()));
+  // The second request can come before a fill's time has passed (as soon as the device takes
+  // its first block) and ask for a fill or more: this one ends a fill further back, so that
+  // the next finds its line rendered. Ended at the margin alone, a key-on 2 s after a wake was
+  // heard 1.6-2.8 ms later than in steady play, as after a move of the feed to its start lag.
+  const uint64_t rendered = line_rendered();
+  const uint64_t a_fill = uint64_t{line_rate_hz} * static_cast<uint64_t>(output.frames) / output.rate_hz;
+  const int sound = std::min(frames, output.feed.start_at(output.woken_by, rendered - std::min(rendered, a_fill)));
   if (sound > 0) mixer_play(out + (frames - sound) * channels, sound, channels);
 }
 

@@ -29,9 +29,9 @@ bool mixer_quiet();
 void mixer_wake();
 // The first fill after the wake, of `frames` that the device plays from the moment it has them:
 // silence, then the line from where the wake found it (or a little earlier, when the wake
-// came just now) up to a margin behind the newest rendered sample. The sound so waits only
-// for the fill ahead of it, as it does while the output plays, and the next fills go on from
-// there at the lag a playing output keeps.
+// came just now) up to a fill and a margin behind the newest rendered sample. The sound so
+// waits only for the request ahead of it, about as it does while the output plays, and the
+// next fills go on from there at the lag a playing output keeps.
 void mixer_play_woken(int16_t* out, int frames, int channels);
 
 // ---- Capture ---------------------------------------------------------------------------------
