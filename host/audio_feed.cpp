@@ -31,11 +31,22 @@ void LineFeed::configure(uint32_t device_rate_hz, uint32_t start_lag, int max_fr
 
 void LineFeed::reset() { started_ = false; }
 
+int LineFeed::start_at(uint64_t from, uint64_t rendered) {
+  // The last sample a fill reads is interpolated towards the one after it.
+  const auto keep = static_cast<uint64_t>(std::ceil(margin_s * line_rate_hz)) + 1;
+  const uint64_t end = rendered - std::min(rendered, keep);
+  const uint64_t start = std::min(from, end);
+  start_from(start);
+  return static_cast<int>(((end - start) << frac_bits) / nominal_step_);
+}
+
 double LineFeed::position() const { return static_cast<double>(pos_) / (1u << frac_bits); }
 
+void LineFeed::anchor(uint64_t rendered) { start_from(rendered - std::min<uint64_t>(rendered, start_lag_)); }
+
 // The steering starts neutral, at the margin, and learns the device's pattern from there.
-void LineFeed::anchor(uint64_t rendered) {
-  pos_ = (rendered - std::min<uint64_t>(rendered, start_lag_)) << frac_bits;
+void LineFeed::start_from(uint64_t position) {
+  pos_ = position << frac_bits;
   floor_ = margin_s * line_rate_hz;
   peak_lag_ = start_lag_;
   far_behind_frames_ = 0;

@@ -32,6 +32,11 @@ class LineFeed {
   // rendered sample back to a callback's first; max_frames: the largest n a fill is asked for.
   void configure(uint32_t device_rate_hz, uint32_t start_lag, int max_frames);
   void reset();  // the next fill starts afresh at the start lag
+  // Starts afresh at line sample `from` (a sound's first), or as far back as the rendered line
+  // (`rendered` samples) needs to keep the margin beyond it. Returns how many device frames the
+  // line rendered so far fills from there, keeping the margin: a fill of that many now, and
+  // the next ones at the device's pace, find their line rendered.
+  int start_at(uint64_t from, uint64_t rendered);
 
   // Fills out[0..n) with the stream that has `rendered` samples so far, read through `read`.
   void fill(int16_t* out, int n, uint64_t rendered, LineReadFn read);
@@ -45,6 +50,7 @@ class LineFeed {
 
  private:
   void anchor(uint64_t rendered);                 // read start_lag behind the newest sample
+  void start_from(uint64_t position);             // read from there, the steering neutral
   uint64_t steer(uint64_t rendered, int n);       // the step for a fill of n, 44.20
   void interpolate(int16_t* out, int n, uint64_t rendered, uint64_t step, LineReadFn read);
   void bridge(int16_t* out, int n);               // eases a move in from the last sample played

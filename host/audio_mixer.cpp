@@ -33,7 +33,6 @@ struct Output {
   std::vector<int16_t> line_mix;   // fill scratch: the line, then the sum
   std::vector<int16_t> speaker_mix;  // fill scratch: the speaker alone
   uint64_t woken_by = 0;           // the newest rendered sample when the output was woken
-  bool waking = false;             // the next fill is the first after a rest
 };
 
 struct CaptureRing {
@@ -61,13 +60,7 @@ uint32_t start_lag_samples() {
 
 void mix_block(int16_t* line, int16_t* speaker, int n) {
   line_render_to_now();
-  uint64_t rendered = line_rendered();
-  if (output.waking) {
-    output.feed.reset();
-    rendered = std::min(rendered, output.woken_by + start_lag_samples());
-    output.waking = false;
-  }
-  output.feed.fill(line, n, rendered, line_read);
+  output.feed.fill(line, n, line_rendered(), line_read);
   output.feed_lag_us = static_cast<uint32_t>(output.feed.lag() * 1e6 / line_rate_hz);
   std::fill_n(speaker, n, int16_t{0});
   speaker_mix(speaker, n, static_cast<int>(output.rate_hz));
@@ -111,7 +104,6 @@ void mixer_open_output(uint32_t rate_hz, int frames) {
   output.speaker_mix.assign(output.line_mix.size(), 0);
   output.feed.configure(output.rate_hz, start_lag_samples(), static_cast<int>(output.line_mix.size()));
   output.feed_lag_us = mixer_start_lag_us();
-  output.waking = false;
 }
 
 void mixer_play(int16_t* out, int frames, int channels) {
@@ -160,7 +152,21 @@ bool mixer_quiet() {
 void mixer_wake() {
   line_render_to_now();
   output.woken_by = line_rendered();
-  output.waking = true;
+}
+
+void mixer_play_woken(int16_t* out, int frames, int channels) {
+  std::fill_n(out, frames * channels, int16_t{0});
+  if (clock_virtual()) return;
+  line_render_to_now();
+  output.feed.reset();
+  // The second request can come before a fill's time has passed (as soon as the device takes
+  // its first block) and ask for a fill or more: this one ends a fill further back, so that
+  // the next finds its line rendered. Ended at the margin alone, a key-on 2 s after a wake was
+  // heard 1.6-2.8 ms later than in steady play, as after a move of the feed to its start lag.
+  const uint64_t rendered = line_rendered();
+  const uint64_t a_fill = uint64_t{line_rate_hz} * static_cast<uint64_t>(output.frames) / output.rate_hz;
+  const int sound = std::min(frames, output.feed.start_at(output.woken_by, rendered - std::min(rendered, a_fill)));
+  if (sound > 0) mixer_play(out + (frames - sound) * channels, sound, channels);
 }
 
 void mixer_open_capture(uint32_t rate_hz) {
@@ -244,7 +250,6 @@ void mixer_reset() {
   output.frames = 0;
   output.feed.reset();
   output.feed_lag_us = 0;
-  output.waking = false;
 }
 
 bool mixer_capture_at(uint64_t at_us, int16_t* sample) {

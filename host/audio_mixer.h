@@ -25,10 +25,14 @@ uint32_t mixer_start_lag_us();  // where a fresh feed starts: one buffer and a m
 // sample (the line rendered up to now to know): the speaker is off and the line is silent. When
 // it answers true the next fill starts afresh. On the output's thread, like the fills.
 bool mixer_quiet();
-// The next fill is the first after the output rested: it starts afresh, from the newest
-// rendered sample at the time of this call at the latest, so that nothing of the sound that
-// woke the output is skipped however late its first fill comes.
+// The output rested and is woken by a sound: notes the newest rendered sample, where it starts.
 void mixer_wake();
+// The first fill after the wake, of `frames` that the device plays from the moment it has them:
+// silence, then the line from where the wake found it (or a little earlier, when the wake
+// came just now) up to a fill and a margin behind the newest rendered sample. The sound so
+// waits only for the request ahead of it, about as it does while the output plays, and the
+// next fills go on from there at the lag a playing output keeps.
+void mixer_play_woken(int16_t* out, int frames, int channels);
 
 // ---- Capture ---------------------------------------------------------------------------------
 

@@ -29,8 +29,17 @@ namespace {
 // The output's first buffer, and the most it grows to after underruns.
 constexpr uint32_t first_buffer_ms = 10;
 constexpr uint32_t most_buffer_ms = 100;
-// The pace the streams are filled and read at: 256 frames at 48 kHz, 5.3 ms.
-constexpr uint32_t pace_frames_at_48k = 256;
+// The least the server asks the output for at a time (`minreq`): 64 frames at 48 kHz, 1.3 ms.
+// A fill must wait until its last sample is rendered, so the sound of a register write lies a
+// request behind the newest sample when it is filled. With the 10 ms target and the server
+// sharing it out (PA_STREAM_ADJUST_LATENCY: half of what two requests leave goes to the sink),
+// the null sink then runs at 3.7 ms and asks for 2 ms every 2 ms. Against 256 frames (the
+// sink at its least, 0.5 ms, asking 5.5 ms every 5.5 ms): 7.1-7.4 ms from a key-on to the
+// monitor while playing instead of 12.1, and the server's sink thread woken 550 times a second
+// instead of 2,200.
+constexpr uint32_t output_pace_frames_at_48k = 64;
+// The capture's fragments: 256 frames at 48 kHz, 5.3 ms.
+constexpr uint32_t capture_pace_frames_at_48k = 256;
 constexpr uint8_t capture_channels = 2;   // averaged to the line input's one by the mixer
 // The output rests after this much silence in a row: long enough that the pauses of a session
 // in use (between sweeps, between a tone switched off and on) do not make it rest and wake each
@@ -190,13 +199,13 @@ void raise_priority() {
 
 void start_resting();
 
-// The first request after a rest: the server starts playing only once it holds a whole buffer,
-// and the line is rendered only up to now; so silence up to the last pace, then the fill, which
-// starts from the sound that woke the output (mixer_wake).
+// The first request after a rest: the server starts playing once it holds the whole buffer,
+// and the line is rendered only up to now; so silence, then the sound that woke the output
+// up to now (mixer_play_woken).
 void write_after_rest(pa_stream* s, size_t bytes) {
   const size_t frames = std::max(bytes / 2, pulse.pace);
-  std::vector<int16_t> out(frames, 0);   // once per wake: libpulse copies it
-  mixer_play(out.data() + (frames - pulse.pace), static_cast<int>(pulse.pace), 1);
+  std::vector<int16_t> out(frames);   // once per wake: libpulse copies it
+  mixer_play_woken(out.data(), static_cast<int>(frames), 1);
   pa_stream_write(s, out.data(), frames * 2, nullptr, 0, PA_SEEK_RELATIVE);
   pulse.silent_frames = 0;
 }
@@ -321,7 +330,8 @@ bool connect_stream(Stream* stream, bool capture, const std::string& server_name
     if (message) *message = pa_strerror(pa_context_errno(pulse.context));
     return false;
   }
-  const int frames = static_cast<int>(uint64_t{pace_frames_at_48k} * format.rate / 48000);
+  const uint32_t pace = capture ? capture_pace_frames_at_48k : output_pace_frames_at_48k;
+  const int frames = static_cast<int>(uint64_t{pace} * format.rate / 48000);
   stream->stream = s;
   stream->frames = frames;
   stream->failed = false;
@@ -447,7 +457,7 @@ bool open_output(const std::string& wanted, std::string* message) {
   if (!find_device(shown, false, &device, message)) return false;
   pulse.output_device = device;
   pulse.rate_hz = device.rate_hz;
-  pulse.pace = static_cast<size_t>(uint64_t{pace_frames_at_48k} * device.rate_hz / 48000);
+  pulse.pace = static_cast<size_t>(uint64_t{output_pace_frames_at_48k} * device.rate_hz / 48000);
   mixer_open_output(device.rate_hz, static_cast<int>(pulse.pace));
   pulse.silent_frames = 0;
   const char* fixed = std::getenv("PULSE_LATENCY_MSEC");

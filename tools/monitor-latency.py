@@ -6,9 +6,12 @@
 
 record: captures the monitor with parec (mono s16 48 kHz, 2 ms fragments) and notes, for every
 piece read, how many samples had come and the CLOCK_MONOTONIC time it came. A sample cannot have
-been at the monitor later than the piece that held it was read, so the sample's time is taken
-from the earliest-arriving piece relative to the samples' own pace: t(i) = min over pieces of
-(arrival - samples_so_far / rate) + i / rate.
+been at the monitor later than the piece that held it was read, nor later than any later piece
+less the samples between, so the sample's time is the earliest of those bounds over the pieces
+of the LOCAL_S that follow it: t(i) = min over those pieces of (arrival - (samples_so_far - i) /
+rate). Only pieces close by count: the monitor's samples do not keep step with CLOCK_MONOTONIC
+over a whole run (they drift by about 0.1 ms a second and jump by a millisecond or more when a
+stream comes or goes), so one bound taken over the whole capture put onsets up to 4 ms early.
 
 match: the register log's "# sample 0 at CLOCK_MONOTONIC <us> us" line puts its writes on the
 same clock. Each key-on of channel 1 (register b0, bit 0x20 going to 1) after silence is matched
@@ -26,6 +29,7 @@ RATE = 48000
 LINE_RATE = 49716
 QUIET = 8          # a sample at most this large is silence (the null sink's silence is 0)
 QUIET_BEFORE = 0.3  # an onset needs this much silence before it, in s
+LOCAL_S = 0.3       # the pieces that bound a sample's time: those that came this soon after it
 
 
 def record(monitor, out_path):
@@ -49,10 +53,9 @@ def record(monitor, out_path):
         pieces.append((len(data) // 2, now))
     parec.terminate()
     parec.wait()
-    start = min(t - n / RATE for n, t in pieces) if pieces else 0.0
     samples = memoryview(bytes(data[: len(data) // 2 * 2])).cast("h").tolist()
     with open(out_path, "w") as f:
-        json.dump({"start": start, "samples": samples}, f)
+        json.dump({"pieces": pieces, "samples": samples}, f)
 
 
 def key_ons(log_path):
@@ -76,8 +79,17 @@ def key_ons(log_path):
     return [anchor + w for w in writes]
 
 
+def time_of(i, pieces):
+    """The latest the monitor can have held sample i, from the pieces that came soon after it."""
+    later = [(n, t) for n, t in pieces if n > i]
+    if not later:
+        return None
+    first = later[0][1]
+    return min(t - (n - i) / RATE for n, t in later if t <= first + LOCAL_S)
+
+
 def onsets(capture):
-    samples, start = capture["samples"], capture["start"]
+    samples, pieces = capture["samples"], capture["pieces"]
     found, quiet = [], 0
     need = int(QUIET_BEFORE * RATE)
     for i, x in enumerate(samples):
@@ -85,7 +97,9 @@ def onsets(capture):
             quiet += 1
             continue
         if quiet >= need:
-            found.append(start + i / RATE)
+            t = time_of(i, pieces)
+            if t is not None:
+                found.append(t)
         quiet = 0
     return found
 

@@ -7,8 +7,8 @@
 # processes keep cores busy, records the sink's monitor and prints the breaks in the tone
 # (0.3 ms or more of silence or a held sample), the server's latency for the stream (its
 # buffer and the sink's, as pactl reports them twice a second while the tone plays) and the
-# end-to-end figure: the program's own part (the feed's lag, one 256-frame fill at 48 kHz and
-# a 1.5 ms margin: 6.8 ms) plus the server's.
+# end-to-end figure: the program's own part (the feed's lag: one request, which the null sink
+# makes 2 ms long, and a 1.5 ms margin: 3.5 ms) plus the server's.
 set -u
 program="$(realpath "$1")"
 probe="$(realpath "$2")"
@@ -37,4 +37,4 @@ stop_busy
 cat "$work/err"
 read -r breaks ms < <("$probe" gaps "$work/monitor.wav")
 echo "breaks: $breaks in $ms ms of tone, $busy cores kept busy"
-awk '{ b += $1; s += $2; n++ } END { if (n) printf "server: buffer %.1f ms, sink %.1f ms; end to end %.1f ms\n", b / n / 1000, s / n / 1000, 6.8 + (b + s) / n / 1000 }' "$work/latency"
+awk '{ b += $1; s += $2; n++ } END { if (n) printf "server: buffer %.1f ms, sink %.1f ms; end to end %.1f ms\n", b / n / 1000, s / n / 1000, 3.5 + (b + s) / n / 1000 }' "$work/latency"

@@ -119,6 +119,57 @@ INSTANTIATE_TEST_SUITE_P(Clocks, HostLineFeedDrift, ::testing::Values(
     DriftCase{"program clock 0.1 % slow", 44100, 0.999}),
     CaseName());
 
+// The first fill after a rest: the sound that woke the output (line sample `from`) starts the
+// stream, the fill holds what of it is rendered but for a margin of at most 2 ms, and the fills
+// that follow at the device's pace go on from there without a jump and without reading what
+// is not rendered. A wake that came just now starts a little earlier, on silence.
+struct WakeCase {
+  const char* what;
+  uint64_t woke_ago;   // line samples rendered since the wake
+};
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.what; }
+
+class HostLineFeedWake : public HostLineFeed, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(HostLineFeedWake, StartsAtTheSoundAndGoesOnAtThePace) {
+  const WakeCase& c = GetParam();
+  constexpr int frames = 256;
+  feed.configure(line_rate_hz, 500, frames);   // one line sample a frame: ramp(k) is sample k
+  uint64_t rendered = 3000;   // the ramp climbs without a wrap through all the fills
+  const uint64_t from = rendered - c.woke_ago;
+  const int now = feed.start_at(from, rendered);
+  const uint64_t two_ms = line_rate_hz / 500;
+  EXPECT_LE(uint64_t(now), c.woke_ago) << c.what;
+  EXPECT_GE(uint64_t(now) + two_ms, c.woke_ago) << c.what;
+  std::vector<int16_t> played;
+  for (int done = 0; done < now; done += frames) {
+    std::vector<int16_t> out = fill(std::min(frames, now - done), rendered);
+    played.insert(played.end(), out.begin(), out.end());
+  }
+  if (now > 0) {
+    EXPECT_EQ(played[0], ramp(from)) << c.what;
+  }
+  for (int k = 0; k < 20; ++k) {
+    rendered += frames;
+    std::vector<int16_t> out = fill(frames, rendered);
+    if (k == 0 && now == 0) {
+      EXPECT_LE(out[0], ramp(from)) << c.what;
+    }
+    played.insert(played.end(), out.begin(), out.end());
+  }
+  for (size_t i = 1; i < played.size(); ++i) {
+    const int advance = (played[i] - played[i - 1]) / 2;   // the ramp climbs 2 a sample
+    ASSERT_TRUE(advance >= 0 && advance <= 2) << c.what << ", sample " << i;
+  }
+  EXPECT_EQ(read_beyond, 0u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Wakes, HostLineFeedWake, ::testing::Values(
+    WakeCase{"woken 4 ms before the fill", 199},
+    WakeCase{"woken 20 ms before, more than a fill", 994},
+    WakeCase{"woken just now", 0}),
+    CaseName());
+
 // ---- A device whose callbacks come irregularly ------------------------------------------------
 //
 // The device plays 48 kHz in buffers of 256 frames, one buffer after another; buffer k sounds
