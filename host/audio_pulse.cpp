@@ -545,11 +545,6 @@ std::vector<std::string> output_devices() { return available() ? shown_names(fal
 std::vector<std::string> capture_devices() { return available() ? shown_names(true) : std::vector<std::string>{}; }
 std::string output_name() { return pulse.output_open ? pulse.output_shown : ""; }
 std::string capture_name() { return pulse.capture_open ? pulse.capture_shown : ""; }
-bool capture_at(uint64_t at_us, int16_t* sample) {
-  if (pulse.capture_open) return mixer_capture_at(at_us, sample);
-  *sample = 0;
-  return true;
-}
 
 }  // namespace
 
@@ -559,7 +554,7 @@ const AudioBackend audio_pulse = {
     .open_output = open_output,
     .open_capture = open_capture,
     .close = close,
-    .capture_at = capture_at,
+    .capture_at = mixer_capture_at,   // the mixer knows whether a capture is open
     .capture_watch_onset = mixer_capture_watch_onset,
     .capture_onset_us = mixer_capture_onset_us,
     .output_latency_us = output_latency_us,

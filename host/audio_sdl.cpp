@@ -174,11 +174,6 @@ void close_devices() {
 
 std::string output_name() { return audio.output_open ? audio.output_name : ""; }
 std::string capture_name() { return audio.capture_open ? audio.capture_name : ""; }
-bool capture_at(uint64_t at_us, int16_t* sample) {
-  if (audio.capture_open) return mixer_capture_at(at_us, sample);
-  *sample = 0;
-  return true;
-}
 std::vector<std::string> output_devices() { return device_names(0); }
 std::vector<std::string> capture_devices() { return device_names(1); }
 
@@ -202,7 +197,7 @@ const AudioBackend audio_sdl = {
     .open_output = open_output,
     .open_capture = open_capture,
     .close = close_devices,
-    .capture_at = capture_at,
+    .capture_at = mixer_capture_at,   // the mixer knows whether a capture is open
     .capture_watch_onset = mixer_capture_watch_onset,
     .capture_onset_us = mixer_capture_onset_us,
     .output_latency_us = output_latency_us,

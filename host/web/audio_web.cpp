@@ -98,11 +98,6 @@ void poll() {
   audio.queued.clear();
 }
 
-bool capture_at(uint64_t at_us, int16_t* sample) {
-  if (audio.capturing) return mixer_capture_at(at_us, sample);
-  *sample = 0;
-  return true;
-}
 uint32_t latency_us() { return audio.open ? static_cast<uint32_t>(web_audio_lag_ms() * 1000.0) : 0; }
 std::vector<std::string> outputs() { return {"Browser output"}; }
 std::vector<std::string> captures() { return {"Browser input"}; }
@@ -117,7 +112,7 @@ const AudioBackend audio_web = {
     .open_output = open_output,
     .open_capture = open_capture,
     .close = close,
-    .capture_at = capture_at,
+    .capture_at = mixer_capture_at,   // the mixer knows whether a capture is open
     .capture_watch_onset = mixer_capture_watch_onset,
     .capture_onset_us = mixer_capture_onset_us,
     .output_latency_us = latency_us,
