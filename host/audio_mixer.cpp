@@ -205,8 +205,9 @@ bool mixer_capture_at_steady(uint64_t at_us, int16_t* sample) {
   if (!ring.open) return true;
   if (ring.written == 0) return false;
   const int64_t elapsed = static_cast<int64_t>(at_us) - static_cast<int64_t>(ring.block_at_us);
-  *sample = at(capture_sample_index(ring.written, ring.span.span(), elapsed, ring.rate_hz, capture_kept));
-  return capture_reached(ring.span.span(), elapsed, ring.rate_hz);
+  const uint32_t span = ring.span.span();
+  *sample = at(capture_sample_index(ring.written, span, elapsed, ring.rate_hz, capture_kept));
+  return capture_reached(span, elapsed, ring.rate_hz);
 }
 
 bool mixer_watch_onset_at(uint64_t since_us) {

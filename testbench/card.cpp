@@ -110,8 +110,11 @@ struct HostLoop {
 HostLoop loop;
 // Without a capture device the line input is silent and no onset is ever seen.
 const HostLineInput silent_host = {
-    [](uint64_t, int16_t* sample) { *sample = 0; return true; }, [](uint64_t) { return false; }, [](uint64_t*) { return false; },
-    [] { return uint32_t{0}; }};
+    [](uint64_t, int16_t* sample) {
+      *sample = 0;
+      return true;
+    },
+    [](uint64_t) { return false; }, [](uint64_t*) { return false; }, [] { return uint32_t{0}; }};
 HostLineInput host = silent_host;   // the host's capture, as start-up hands it over
 
 void note_key(uint8_t reg, uint8_t value, uint64_t now) {
