@@ -67,6 +67,11 @@ struct PulseState {
   bool unanswered = false;         // a server took the connection but never answered
   pa_threaded_mainloop* loop = nullptr;
   pa_context* context = nullptr;
+  // The capture's connection of its own. PipeWire's PulseAudio service sends a client its
+  // capture only when nothing else waits to go out to that client, and on a shared connection
+  // the output's requests, one every few milliseconds, nearly always do: the capture then came
+  // in bursts of up to 2.5 s, held back that long.
+  pa_context* capture_context = nullptr;
   Stream output, capture;
   bool output_open = false, capture_open = false;
   std::string output_shown, capture_shown;   // as the device lists show them
@@ -324,10 +329,10 @@ bool connect_stream(Stream* stream, bool capture, const std::string& server_name
   // would read 3 dB louder there), while both hand a mono source over as two equal channels.
   const uint8_t channels = capture ? capture_channels : 1;
   pa_sample_spec format{PA_SAMPLE_S16NE, capture ? pulse.capture_rate_hz : pulse.rate_hz, channels};
-  pa_stream* s = pa_stream_new(pulse.context, capture ? "Sonoprobe line input" : "Sonoprobe line output",
-                               &format, nullptr);
+  pa_context* context = capture ? pulse.capture_context : pulse.context;
+  pa_stream* s = pa_stream_new(context, capture ? "Sonoprobe line input" : "Sonoprobe line output", &format, nullptr);
   if (!s) {
-    if (message) *message = pa_strerror(pa_context_errno(pulse.context));
+    if (message) *message = pa_strerror(pa_context_errno(context));
     return false;
   }
   const uint32_t pace = capture ? capture_pace_frames_at_48k : output_pace_frames_at_48k;
@@ -353,7 +358,7 @@ bool connect_stream(Stream* stream, bool capture, const std::string& server_name
   if (result == 0 && !wait) return true;
   while (result == 0 && pa_stream_get_state(s) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(pulse.loop);
   if (result == 0 && pa_stream_get_state(s) == PA_STREAM_READY) return true;
-  if (message) *message = pa_strerror(pa_context_errno(pulse.context));
+  if (message) *message = pa_strerror(pa_context_errno(context));
   close_stream(stream);
   return false;
 }
@@ -369,6 +374,14 @@ void close_stream(Stream* stream) {
   stream->stream = nullptr;
 }
 
+void end_context(pa_context** context) {
+  if (!*context) return;
+  pa_context_set_state_callback(*context, nullptr, nullptr);
+  pa_context_disconnect(*context);
+  pa_context_unref(*context);
+  *context = nullptr;
+}
+
 void stop_loop() {
   if (!pulse.loop) return;
   line_set_wake(nullptr);
@@ -379,10 +392,8 @@ void stop_loop() {
     pulse.rest = nullptr;
     close_stream(&pulse.output);
     close_stream(&pulse.capture);
-    pa_context_set_state_callback(pulse.context, nullptr, nullptr);
-    pa_context_disconnect(pulse.context);
-    pa_context_unref(pulse.context);
-    pulse.context = nullptr;
+    end_context(&pulse.capture_context);
+    end_context(&pulse.context);
   }
   pa_threaded_mainloop_stop(pulse.loop);
   pa_threaded_mainloop_free(pulse.loop);
@@ -398,34 +409,40 @@ void answer_overdue(pa_mainloop_api* api, pa_time_event* e, const struct timeval
   signal_loop();
 }
 
-// Connects to the server (no autospawn: without a running server SDL's audio is used). True
-// when it answered; a server that took the connection but did not answer within
-// answer_wait_us is noted in pulse.unanswered and left.
+// Connects a new connection to the server on the loop (its lock held; no autospawn: without a
+// running server SDL's audio is used). True when the server answered; one that took the
+// connection but did not answer within answer_wait_us is noted in pulse.unanswered.
+bool connect_context(pa_context** context, const char* name) {
+  *context = pa_context_new(pa_threaded_mainloop_get_api(pulse.loop), name);
+  if (!*context) return false;
+  pa_context_set_state_callback(*context, context_changed, nullptr);
+  if (pa_context_connect(*context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) != 0) return false;
+  bool overdue = false;
+  pa_time_event* timeout = pa_context_rttime_new(*context, pa_rtclock_now() + answer_wait_us, answer_overdue, &overdue);
+  bool ready = false;
+  for (;;) {
+    const pa_context_state_t state = pa_context_get_state(*context);
+    ready = state == PA_CONTEXT_READY;
+    if (ready || !PA_CONTEXT_IS_GOOD(state)) break;
+    if (overdue) {
+      pulse.unanswered = true;
+      break;
+    }
+    pa_threaded_mainloop_wait(pulse.loop);
+  }
+  if (!overdue && timeout) pa_threaded_mainloop_get_api(pulse.loop)->time_free(timeout);
+  return ready;
+}
+
+// The loop and the program's connection; stopped again unless the server answered.
 bool connect_server() {
   pulse.loop = pa_threaded_mainloop_new();
   if (!pulse.loop) return false;
   pulse.raised = false;   // a new loop, a new thread
-  pulse.context = pa_context_new(pa_threaded_mainloop_get_api(pulse.loop), "Sonoprobe");
   bool ready = false;
-  if (pulse.context && pa_threaded_mainloop_start(pulse.loop) == 0) {
+  if (pa_threaded_mainloop_start(pulse.loop) == 0) {
     Locked hold;
-    pa_context_set_state_callback(pulse.context, context_changed, nullptr);
-    bool overdue = false;
-    pa_time_event* timeout = nullptr;
-    if (pa_context_connect(pulse.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) == 0) {
-      timeout = pa_context_rttime_new(pulse.context, pa_rtclock_now() + answer_wait_us, answer_overdue, &overdue);
-      for (;;) {
-        const pa_context_state_t state = pa_context_get_state(pulse.context);
-        ready = state == PA_CONTEXT_READY;
-        if (ready || !PA_CONTEXT_IS_GOOD(state)) break;
-        if (overdue) {
-          pulse.unanswered = true;
-          break;
-        }
-        pa_threaded_mainloop_wait(pulse.loop);
-      }
-      if (!overdue && timeout) pa_threaded_mainloop_get_api(pulse.loop)->time_free(timeout);
-    }
+    ready = connect_context(&pulse.context, "Sonoprobe");
   }
   if (!ready) stop_loop();
   return ready;
@@ -484,8 +501,12 @@ bool open_capture(const std::string& wanted, std::string* message) {
   Device device;
   if (!find_device(shown, true, &device, message)) return false;
   pulse.capture_rate_hz = device.rate_hz;
-  mixer_open_capture(device.rate_hz);
   Locked hold;
+  if (!pulse.capture_context && !connect_context(&pulse.capture_context, "Sonoprobe line input")) {
+    end_context(&pulse.capture_context);
+    return no_answer(message);
+  }
+  mixer_open_capture(device.rate_hz);
   if (!connect_stream(&pulse.capture, true, device.server, true, message)) {
     mixer_close_capture();
     return false;

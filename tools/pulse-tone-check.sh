@@ -1,23 +1,30 @@
 #!/bin/bash
-# The tone on a PulseAudio server of its own, by hand and for longer than the tests play it:
+# The tone on a sound server of its own, by hand and for longer than the tests play it:
 #
-#   tools/pulse-tone-check.sh PROGRAM E2E_PROBE [SECONDS [BUSY_CORES]]   (defaults 20 and nproc / 2)
+#   tools/pulse-tone-check.sh PROGRAM E2E_PROBE [SECONDS [BUSY_CORES [pulseaudio|pipewire]]]
+#                                                 (defaults 20, nproc / 2 and pulseaudio)
 #
-# Plays the tone for SECONDS into a null sink at the server's default settings while BUSY_CORES
-# processes keep cores busy, records the sink's monitor and prints the breaks in the tone
-# (0.3 ms or more of silence or a held sample), the server's latency for the stream (its
-# buffer and the sink's, as pactl reports them twice a second while the tone plays) and the
-# end-to-end figure: the program's own part (the feed's lag: one request, which the null sink
-# makes 2 ms long, and a 1.5 ms margin: 3.5 ms) plus the server's.
+# Plays the tone for SECONDS into a null sink at the server's default settings (PulseAudio, or
+# PipeWire with WirePlumber and its PulseAudio service) while BUSY_CORES processes keep cores
+# busy, records the sink's monitor and prints the breaks in the tone (0.3 ms or more of silence
+# or a held sample), the server's latency for the stream (its buffer and the sink's, as pactl
+# reports them twice a second while the tone plays) and the end-to-end figure: the program's
+# own part (the feed's lag: one request, which the null sink makes 2 ms long, and a 1.5 ms
+# margin: 3.5 ms) plus the server's.
 set -u
 program="$(realpath "$1")"
 probe="$(realpath "$2")"
 seconds="${3:-20}"
 busy="${4:-$(( $(nproc) / 2 ))}"
+server="${5:-pulseaudio}"
 here="$(cd "$(dirname "$0")/../tests/e2e/scripts" && pwd)"
 work=$(mktemp -d)
-source "$here/pulse.bash"
-start_pulse probe
+source "$here/pipewire.bash"
+case "$server" in
+  pulseaudio) start_pulse probe ;;
+  pipewire) start_pipewire probe ;;
+  *) echo "usage: $0 PROGRAM E2E_PROBE [SECONDS [BUSY_CORES [pulseaudio|pipewire]]]" >&2; exit 2 ;;
+esac
 
 busy_cores "$busy"
 printf 'wait 3500\nclick 35 28\nwait %d\nquit\n' $((seconds * 1000)) > "$work/script.txt"
@@ -36,5 +43,5 @@ kill "$recorder"; wait "$recorder" 2>/dev/null
 stop_busy
 cat "$work/err"
 read -r breaks ms < <("$probe" gaps "$work/monitor.wav")
-echo "breaks: $breaks in $ms ms of tone, $busy cores kept busy"
+echo "breaks: $breaks in $ms ms of tone on $server, $busy cores kept busy"
 awk '{ b += $1; s += $2; n++ } END { if (n) printf "server: buffer %.1f ms, sink %.1f ms; end to end %.1f ms\n", b / n / 1000, s / n / 1000, 3.5 + (b + s) / n / 1000 }' "$work/latency"

@@ -7,6 +7,7 @@
 # the silence from before the tone started.) The program reports the loop's latency it
 # measured.
 source "$(dirname "$0")/../scripts/common.bash"
+source "$here/loopback.bash"
 command -v pulseaudio >/dev/null || { fail "pulseaudio is not installed (tools/deb-packages.txt)"; finish; }
 
 pa=$(mktemp -d)
@@ -55,20 +56,8 @@ sweep_through() {
   [ -n "$latency" ] && { below "$way: latency" "$latency" 200; below "$way: latency (from below)" 1 "$latency"; }
 }
 
-# The flat line, through the program's own streams, the way a user's sound goes. A real sound
-# server on a loaded machine can break the sound itself now and then (a late block of the
-# capture, an output that ran dry), which reads as a point out of line in that one pass; a
-# conversion that read the sound from before its step puts the first points out of line in
-# every pass. So a pass out of line is tried again, up to three passes in all, and each one out
-# of line is shown.
-flat=0
-for attempt in 1 2 3; do
-  sweep_through libpulse
-  [ -f "$work/live.png" ] || { fail "libpulse: no screenshot live.png"; break; }
-  if "$probe" shot "$work/live.png" <"$own/loopback_flat.checks"; then flat=1; break; fi
-  echo "libpulse: pass $attempt out of line (above); errors: $(tr '\n' ' ' <"$work/err")"
-done
-[ "$flat" -eq 1 ] || fail "libpulse: no pass of three read the same level at every point"
+# The flat line, through the program's own streams, the way a user's sound goes.
+reads_flat libpulse sweep_through libpulse
 
 # SDL's PulseAudio driver keeps a queue only one callback long, and its output breaks up now
 # and then even on an idle machine (the reason the program has streams of its own); a break

@@ -3,9 +3,10 @@
 # PipeWire of the test's own (server, session manager, PulseAudio service) with a null sink in a
 # private runtime directory. --help names the sink and its monitor in words that read well; the
 # tone plays three seconds without a break while half the cores are kept busy; a sweep with the
-# sink's monitor as the line input runs.
+# sink's monitor as the line input reads flat.
 source "$(dirname "$0")/../scripts/common.bash"
 source "$here/pipewire.bash"
+source "$here/loopback.bash"
 start_pipewire probe
 # The sound server's client library keeps a few blocks to the end of the program; the leak
 # check of the sanitizer build leaves those to it and still checks the program's own.
@@ -33,12 +34,20 @@ grown=$(grep -c "its buffer is now" "$work/err")
 near "the tone's length in ms" "${ms:-0}" 3000 150
 
 # The sweep of host_loopback.sh with the monitor (the default source) as the line input: it
-# runs and names its devices. (Its levels are not checked here: PipeWire hands the monitor's
-# capture over in bursts, 0.1-0.5 s and more after the sound left, so the loop's latency is
-# often beyond the half second the program waits for a sound to show, and the first points
-# then read the silence from before the tone.)
-run_program host_loopback.txt SONOPROBE_CARD=host SONOPROBE_CLOCK=real
-[ "$status" -eq 0 ] || fail "the sweep: exit status $status: $(cat "$work/err")"
-grep -qx "Sonoprobe: audio capture (the line input): Monitor of probe (probe.monitor)" "$work/err" ||
-  fail "the line input is not the monitor: $(cat "$work/err")"
+# names its devices, measures the loop's latency and reads flat from its first point on.
+# (Through a connection shared with the output the service held the capture back for up to
+# 2.5 s, and the first points read the silence from before the tone.)
+loopback() {
+  rm -f "$work/live.png"
+  run_program host_loopback.txt SONOPROBE_CARD=host SONOPROBE_CLOCK=real
+  [ "$status" -eq 0 ] || fail "the sweep: exit status $status: $(cat "$work/err")"
+  grep -qx "Sonoprobe: audio capture (the line input): Monitor of probe (probe.monitor)" "$work/err" ||
+    fail "the line input is not the monitor: $(cat "$work/err")"
+  local latency
+  latency=$(sed -n 's/.*shows the output \([0-9.]*\) ms later (measured).*/\1/p' "$work/err")
+  [ -n "$latency" ] || fail "no latency measured: $(cat "$work/err")"
+  echo "loop latency: ${latency:-?} ms"
+  [ -n "$latency" ] && below "the loop's latency" "$latency" 200
+}
+reads_flat pipewire loopback
 finish
