@@ -5,7 +5,9 @@
 //   e2e-probe gaps FILE.wav              prints "<breaks> <tone ms>": the stretch from the first
 //                                        to the last sample above a tenth of the peak is the
 //                                        tone; a break is 0.3 ms or more in it where the sound
-//                                        stands still (silence, or a sample held)
+//                                        stands still (silence, or a sample held); each
+//                                        break is named on stderr, "break at <ms> ms" from
+//                                        the file's start
 //
 // Check lines (colours are palette indices 0-15 of the standard palette; '#' starts a comment):
 //   at X Y C                        the pixel at (X, Y) has colour C
@@ -278,7 +280,9 @@ int count_gaps(const char* path) {
   size_t run = 0;
   for (size_t i = first + 1; i < last; ++i) {
     run = std::fabs(v[i] - v[i - 1]) <= still ? run + 1 : 0;
-    if (run == shortest) ++breaks;
+    if (run != shortest) continue;
+    ++breaks;
+    std::fprintf(stderr, "break at %.1f ms\n", (i - shortest) * 1000.0 / sound.rate_hz);
   }
   std::printf("%d %.0f\n", breaks, (last - first) * 1000.0 / sound.rate_hz);
   return 0;

@@ -30,6 +30,11 @@ busy_cores "$busy"
 printf 'wait 3500\nclick 35 28\nwait %d\nquit\n' $((seconds * 1000)) > "$work/script.txt"
 parec -d probe.monitor --file-format=wav --rate=48000 --channels=1 --format=s16le "$work/monitor.wav" &
 recorder=$!
+# The time the machine's hypervisor took from this machine's cores (the steal column of
+# /proc/stat, in 10 ms ticks summed over the cores), a second at a time: a core taken away for
+# milliseconds breaks a stream whatever its priority.
+(while sleep 1; do awk '/^cpu / { print $9 }' /proc/stat; done) > "$work/steal" &
+stealer=$!
 env SONOPROBE_DISPLAY=headless SONOPROBE_CLOCK=real SONOPROBE_SCRIPT="$work/script.txt" "$program" \
   >"$work/out" 2>"$work/err" &
 player=$!
@@ -39,9 +44,17 @@ for _ in $(seq $((seconds * 2 - 2))); do
   sleep 0.5
 done > "$work/latency"
 wait "$player"
-kill "$recorder"; wait "$recorder" 2>/dev/null
+kill "$recorder" "$stealer"; wait "$recorder" "$stealer" 2>/dev/null
 stop_busy
 cat "$work/err"
-read -r breaks ms < <("$probe" gaps "$work/monitor.wav")
+read -r breaks ms < <("$probe" gaps "$work/monitor.wav" 2>"$work/breaks")
 echo "breaks: $breaks in $ms ms of tone on $server, $busy cores kept busy"
-awk '{ b += $1; s += $2; n++ } END { if (n) printf "server: buffer %.1f ms, sink %.1f ms; end to end %.1f ms\n", b / n / 1000, s / n / 1000, 3.5 + (b + s) / n / 1000 }' "$work/latency"
+sed 's/^/  /' "$work/breaks"
+awk 'NR > 1 { d = $1 - last; total += d; if (d > 0) print d * 10, NR - 1 } { last = $1 }
+     END { printf "taken by the hypervisor: %d ms of core time in the %d s\n", total * 10, NR - 1 > "/dev/stderr" }' \
+  "$work/steal" 2>&1 >"$work/steal_seconds"
+sort -rn "$work/steal_seconds" | head -5 | awk '{ printf "  %d ms in second %d\n", $1, $2 }'
+# (PipeWire's PulseAudio service reports 0 for both.)
+awk '{ b += $1; s += $2; n++ }
+     END { if (n && b + s > 0) printf "server: buffer %.1f ms, sink %.1f ms; end to end %.1f ms\n", b / n / 1000, s / n / 1000, 3.5 + (b + s) / n / 1000
+           else print "server: the server reports no latency for the stream" }' "$work/latency"
