@@ -233,16 +233,29 @@ void set_hints() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // whole pixels, no blur
 }
 
+// SDL's drivers for a real display. When none of them can connect (to an X server that is
+// starting afresh, say), SDL falls back to a stand-in of its own ("offscreen"), whose window
+// nobody sees: the program then ran on unseen, and did not notice the display's end.
+bool real_driver(const char* driver) {
+  return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+// The display found is kept for the window to open on. An X server whose last client leaves
+// starts afresh and takes no client for a moment: a second connection made right after this
+// one closed could find none there (on a loaded machine it did, and SDL then opened its
+// stand-in).
+bool video_kept = false;   // display_reachable's video subsystem, handed to open_window
+
 bool display_reachable() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
+  if (video_kept) return true;
   set_hints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  bool real = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return real;
+  video_kept = real_driver(SDL_GetCurrentVideoDriver());
+  if (!video_kept) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return video_kept;
 }
 
 // Xlib calls this when the connection to the X server is lost (the server ended); left to
@@ -290,11 +303,19 @@ void close_window() {
 bool open_window(std::string* message) {
   close_window();
   set_hints();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!video_kept && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (message) *message = std::string("cannot open the window: ") + SDL_GetError();
     return false;
   }
+  video_kept = false;   // the window's now: close_window lets it go
   host.open = true;
+  if (!real_driver(SDL_GetCurrentVideoDriver())) {
+    if (message)
+      *message = std::string("cannot open the window: no display answered (SDL offered its \"") +
+                 SDL_GetCurrentVideoDriver() + "\" stand-in)";
+    close_window();
+    return false;
+  }
   catch_display_loss();
   if (!create_window(message)) {
     close_window();

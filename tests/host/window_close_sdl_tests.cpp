@@ -251,12 +251,14 @@ TEST_F(RealWindow, TheDisplayGoingAwayEndsTheRunWithItsRecordingsComplete) {
     start_program(std::string("wait 4500\n") + c.keys + "wait 1000\nshot " + (dir_ / "on.png").string() +
                       "\nwait 60000\n",
                   "SONOPROBE_WAV=" + (dir_ / "line.wav").string());
-    ASSERT_TRUE(appears(dir_ / "on.png", milliseconds(20000))) << "the script did not run";
+    ASSERT_TRUE(appears(dir_ / "on.png", milliseconds(20000)))
+        << "the script did not run; the program said: " << contents(dir_ / "program.log");
     kill(xvfb_, SIGKILL);
     waitpid(xvfb_, nullptr, 0);
     xvfb_ = -1;
     const int status = wait_for(program_, milliseconds(10000));
-    ASSERT_NE(status, -1) << "still running 10 s after the display went away";
+    ASSERT_NE(status, -1) << "still running 10 s after the display went away; it said: "
+                          << contents(dir_ / "program.log");
     program_ = -1;
     const std::string said = contents(dir_ / "program.log");
     EXPECT_EQ(status, 1) << said;
