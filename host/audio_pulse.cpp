@@ -409,7 +409,7 @@ void answer_overdue(pa_mainloop_api* api, pa_time_event* e, const struct timeval
   signal_loop();
 }
 
-// Connects a new connection to the server on the loop (its lock held; no autospawn: without a
+// Opens a connection to the server on the loop (its lock held; no autospawn: without a
 // running server SDL's audio is used). True when the server answered; one that took the
 // connection but did not answer within answer_wait_us is noted in pulse.unanswered.
 bool connect_context(pa_context** context, const char* name) {

@@ -50,9 +50,10 @@ cat "$work/err"
 read -r breaks ms < <("$probe" gaps "$work/monitor.wav" 2>"$work/breaks")
 echo "breaks: $breaks in $ms ms of tone on $server, $busy cores kept busy"
 sed 's/^/  /' "$work/breaks"
-awk 'NR > 1 { d = $1 - last; total += d; if (d > 0) print d * 10, NR - 1 } { last = $1 }
-     END { printf "taken by the hypervisor: %d ms of core time in the %d s\n", total * 10, NR - 1 > "/dev/stderr" }' \
-  "$work/steal" 2>&1 >"$work/steal_seconds"
+# "<ms taken> <second>" for each second the hypervisor took time in, the five most
+awk 'NR > 1 && $1 > last { print ($1 - last) * 10, NR - 1 } { last = $1 }' "$work/steal" > "$work/steal_seconds"
+awk -v seconds=$(($(wc -l < "$work/steal") - 1)) '{ total += $1 }
+     END { printf "taken by the hypervisor: %d ms of core time in the %d s\n", total, seconds }' "$work/steal_seconds"
 sort -rn "$work/steal_seconds" | head -5 | awk '{ printf "  %d ms in second %d\n", $1, $2 }'
 # (PipeWire's PulseAudio service reports 0 for both.)
 awk '{ b += $1; s += $2; n++ }

@@ -41,19 +41,15 @@ echo "leak:libpulse.so" >"$pa/leaks.supp"
 unset SDL_AUDIODRIVER
 # sweep_through WAY: one run of the script through that way, its checks but the flat line's.
 sweep_through() {
-  local way="$1" driver shown latency
+  local way="$1" driver shown
   if [ "$way" = sdl ]; then driver=(SDL_AUDIODRIVER=pulseaudio); shown="Null Output$"; else
     driver=(); shown="Null Output (sonoprobe_loop)$"; fi
-  rm -f "$work/live.png"
   run_program host_loopback.txt SONOPROBE_CARD=host SONOPROBE_CLOCK=real "${driver[@]}" \
     PULSE_SERVER="unix:$pa/native" XDG_RUNTIME_DIR="$pa" LSAN_OPTIONS="suppressions=$pa/leaks.supp"
   [ "$status" -eq 0 ] || fail "$way: exit status $status: $(cat "$work/err")"
   grep -q "audio output: $shown" "$work/err" || fail "$way: not the expected way out: $(cat "$work/err")"
-
-  latency=$(sed -n 's/.*shows the output \([0-9.]*\) ms later (measured).*/\1/p' "$work/err")
-  [ -n "$latency" ] || fail "$way: no latency measured: $(cat "$work/err")"
-  echo "$way: loop latency: ${latency:-?} ms"
-  [ -n "$latency" ] && { below "$way: latency" "$latency" 200; below "$way: latency (from below)" 1 "$latency"; }
+  measured_latency "$way"
+  [ -n "$latency" ] && below "$way: latency (from below)" 1 "$latency"
 }
 
 # The flat line, through the program's own streams, the way a user's sound goes.

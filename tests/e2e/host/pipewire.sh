@@ -38,16 +38,11 @@ near "the tone's length in ms" "${ms:-0}" 3000 150
 # (Through a connection shared with the output the service held the capture back for up to
 # 2.5 s, and the first points read the silence from before the tone.)
 loopback() {
-  rm -f "$work/live.png"
   run_program host_loopback.txt SONOPROBE_CARD=host SONOPROBE_CLOCK=real
   [ "$status" -eq 0 ] || fail "the sweep: exit status $status: $(cat "$work/err")"
   grep -qx "Sonoprobe: audio capture (the line input): Monitor of probe (probe.monitor)" "$work/err" ||
     fail "the line input is not the monitor: $(cat "$work/err")"
-  local latency
-  latency=$(sed -n 's/.*shows the output \([0-9.]*\) ms later (measured).*/\1/p' "$work/err")
-  [ -n "$latency" ] || fail "no latency measured: $(cat "$work/err")"
-  echo "loop latency: ${latency:-?} ms"
-  [ -n "$latency" ] && below "the loop's latency" "$latency" 200
+  measured_latency pipewire
 }
 reads_flat pipewire loopback
 finish
